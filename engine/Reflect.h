@@ -1,0 +1,387 @@
+#pragma once
+// Field tables: each component kind and plain record declares its fields once,
+//
+//   static void Reflect(engine::Fields<LevelConfig>& f) { f.Field("targetScore", &LevelConfig::targetScore); }
+//
+// and scene loading, validation, the save format and the runner's state dump
+// all walk that table. Members are written in declaration order (the order of
+// the Field calls), which is what the save format relies on.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+class GameObject;
+class Component;
+
+// Thrown by a codec when a value has the wrong type; the loader adds the file,
+// object path and field name in front of `what()`.
+class FieldError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A template object (a scene object tree kept out of the scene, copied on
+// demand). Loaded once per file and shared.
+class Template;
+using TemplateRef = std::shared_ptr<const Template>;
+
+// What a reference field needs from whoever is reading: the scene loader maps
+// "#id" to the objects of the file being loaded and "@path" to template files.
+class RefResolver {
+ public:
+  virtual ~RefResolver() = default;
+  virtual GameObject* ResolveObject(const std::string& id) = 0;
+  virtual TemplateRef ResolveTemplate(const std::string& path) = 0;
+};
+
+// What a reference field needs when writing: a stable name for an object.
+class RefNamer {
+ public:
+  virtual ~RefNamer() = default;
+  virtual std::string NameObject(const GameObject* go) const = 0;
+};
+
+struct ReadContext {
+  RefResolver* resolver = nullptr;  // null: reference fields are rejected
+};
+struct WriteContext {
+  const RefNamer* namer = nullptr;  // null: references are written as null
+};
+
+// Names of an enumeration's values, for scenes that spell them out. Specialize
+// with `static constexpr const char* names[] = {...}` indexed by value.
+template <class E>
+struct EnumNames;
+
+template <class T, class = void>
+struct HasReflect : std::false_type {};
+
+template <class R>
+class Fields;
+
+template <class T>
+struct HasReflect<T, std::void_t<decltype(T::Reflect(std::declval<Fields<T>&>()))>> : std::true_type {};
+
+template <class T, class = void>
+struct HasEnumNames : std::false_type {};
+template <class T>
+struct HasEnumNames<T, std::void_t<decltype(EnumNames<T>::names)>> : std::true_type {};
+
+template <class T, class Enable = void>
+struct Codec;
+
+// ---- field table ----------------------------------------------------------
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(void* obj, const Json& j, ReadContext& ctx)> read;
+  std::function<Json(const void* obj, WriteContext& ctx)> write;
+};
+
+template <class R>
+class Fields {
+ public:
+  template <class M>
+  Fields& Field(const char* name, M R::*member) {
+    list_.push_back(FieldInfo{
+        name,
+        [member](void* obj, const Json& j, ReadContext& ctx) { Codec<M>::Read(j, static_cast<R*>(obj)->*member, ctx); },
+        [member](const void* obj, WriteContext& ctx) { return Codec<M>::Write(static_cast<const R*>(obj)->*member, ctx); }});
+    return *this;
+  }
+  // Pulls in the fields of a base class, first.
+  template <class B>
+  Fields& Base() {
+    static_assert(std::is_base_of_v<B, R>);
+    for (const FieldInfo& f : Fields<B>::Of().list()) {
+      list_.push_back(FieldInfo{
+          f.name,
+          [read = f.read](void* obj, const Json& j, ReadContext& ctx) {
+            read(static_cast<B*>(static_cast<R*>(obj)), j, ctx);
+          },
+          [write = f.write](const void* obj, WriteContext& ctx) {
+            return write(static_cast<const B*>(static_cast<const R*>(obj)), ctx);
+          }});
+    }
+    return *this;
+  }
+  const std::vector<FieldInfo>& list() const { return list_; }
+  const FieldInfo* Find(const std::string& name) const {
+    for (const auto& f : list_)
+      if (f.name == name) return &f;
+    return nullptr;
+  }
+
+  // The table of R, built once.
+  static const Fields& Of() {
+    static const Fields table = [] {
+      Fields f;
+      if constexpr (HasReflect<R>::value) R::Reflect(f);
+      return f;
+    }();
+    return table;
+  }
+
+ private:
+  std::vector<FieldInfo> list_;
+};
+
+// ---- plain records ----------------------------------------------------------
+
+// Record -> JSON object with one member per field, in declaration order.
+template <class R>
+Json ToJson(const R& record, WriteContext ctx = {}) {
+  Json j = Json::object();
+  for (const FieldInfo& f : Fields<R>::Of().list()) j[f.name] = f.write(&record, ctx);
+  return j;
+}
+
+// The compact text form: no white space between tokens.
+template <class R>
+std::string ToJsonText(const R& record) {
+  return ToJson(record).dump();
+}
+
+// Reads the members that are present; missing members keep the values the
+// record already holds (its constructor values for a fresh record). Unknown
+// members are ignored so older builds can read newer saves.
+template <class R>
+void FromJson(const Json& j, R& record, ReadContext ctx = {}) {
+  if (!j.is_object()) throw FieldError("expected a JSON object");
+  for (const FieldInfo& f : Fields<R>::Of().list()) {
+    auto it = j.find(f.name);
+    if (it == j.end()) continue;
+    try {
+      f.read(&record, *it, ctx);
+    } catch (const FieldError& e) {
+      throw FieldError("member \"" + f.name + "\": " + e.what());
+    }
+  }
+}
+
+// ---- codecs -----------------------------------------------------------------
+
+namespace detail {
+[[noreturn]] inline void Expected(const char* what, const Json& got) {
+  throw FieldError(std::string("expected ") + what + ", got " + got.dump());
+}
+inline float ReadFloat(const Json& j) {
+  if (!j.is_number()) Expected("a number", j);
+  return j.get<float>();
+}
+}  // namespace detail
+
+template <>
+struct Codec<int> {
+  static void Read(const Json& j, int& v, ReadContext&) {
+    if (!j.is_number_integer()) detail::Expected("an integer", j);
+    const auto x = j.get<int64_t>();
+    if (x < INT32_MIN || x > INT32_MAX) detail::Expected("a 32-bit integer", j);
+    v = static_cast<int>(x);
+  }
+  static Json Write(const int& v, WriteContext&) { return v; }
+};
+template <>
+struct Codec<float> {
+  static void Read(const Json& j, float& v, ReadContext&) { v = detail::ReadFloat(j); }
+  static Json Write(const float& v, WriteContext&) { return v; }
+};
+template <>
+struct Codec<bool> {
+  static void Read(const Json& j, bool& v, ReadContext&) {
+    if (!j.is_boolean()) detail::Expected("true or false", j);
+    v = j.get<bool>();
+  }
+  static Json Write(const bool& v, WriteContext&) { return v; }
+};
+template <>
+struct Codec<std::string> {
+  static void Read(const Json& j, std::string& v, ReadContext&) {
+    if (!j.is_string()) detail::Expected("a string", j);
+    v = j.get<std::string>();
+  }
+  static Json Write(const std::string& v, WriteContext&) { return v; }
+};
+
+template <int N, class V>
+struct VecCodec {
+  static void Read(const Json& j, V& v, ReadContext&) {
+    if (!j.is_array() || j.size() != N) detail::Expected(N == 2 ? "[x, y]" : N == 3 ? "[x, y, z]" : "[x, y, z, w]", j);
+    for (int i = 0; i < N; ++i) v[i] = detail::ReadFloat(j[i]);
+  }
+  static Json Write(const V& v, WriteContext&) {
+    Json a = Json::array();
+    for (int i = 0; i < N; ++i) a.push_back(v[i]);
+    return a;
+  }
+};
+template <>
+struct Codec<Vector2> : VecCodec<2, Vector2> {};
+template <>
+struct Codec<Vector3> : VecCodec<3, Vector3> {};
+template <>
+struct Codec<Vector4> : VecCodec<4, Vector4> {};
+template <>
+struct Codec<Vector2Int> {
+  static void Read(const Json& j, Vector2Int& v, ReadContext& ctx) {
+    if (!j.is_array() || j.size() != 2) detail::Expected("[x, y] integers", j);
+    Codec<int>::Read(j[0], v.x, ctx);
+    Codec<int>::Read(j[1], v.y, ctx);
+  }
+  static Json Write(const Vector2Int& v, WriteContext&) { return Json::array({v.x, v.y}); }
+};
+
+// Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct Codec<Color> {
+  static void Read(const Json& j, Color& c, ReadContext&);
+  static Json Write(const Color& c, WriteContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
+};
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static void Read(const Json& j, E& v, ReadContext&) {
+    if (j.is_number_integer()) {
+      v = static_cast<E>(j.get<int>());
+      return;
+    }
+    if constexpr (HasEnumNames<E>::value) {
+      if (j.is_string()) {
+        int i = 0;
+        for (const char* n : EnumNames<E>::names) {
+          if (j.get<std::string>() == n) {
+            v = static_cast<E>(i);
+            return;
+          }
+          ++i;
+        }
+        std::string all;
+        for (const char* n : EnumNames<E>::names) all += std::string(all.empty() ? "" : ", ") + n;
+        throw FieldError("unknown value " + j.dump() + "; use one of " + all);
+      }
+    }
+    detail::Expected("an enumeration value", j);
+  }
+  static Json Write(const E& v, WriteContext&) {
+    if constexpr (HasEnumNames<E>::value) {
+      const auto i = static_cast<size_t>(v);
+      if (i < std::size(EnumNames<E>::names)) return EnumNames<E>::names[i];
+    }
+    return static_cast<int>(v);
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static void Read(const Json& j, std::vector<T>& v, ReadContext& ctx) {
+    if (!j.is_array()) detail::Expected("a list", j);
+    std::vector<T> out(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        Codec<T>::Read(j[i], out[i], ctx);
+      } catch (const FieldError& e) {
+        throw FieldError("entry " + std::to_string(i) + ": " + e.what());
+      }
+    }
+    v = std::move(out);
+  }
+  static Json Write(const std::vector<T>& v, WriteContext& ctx) {
+    Json a = Json::array();
+    for (const T& x : v) a.push_back(Codec<T>::Write(x, ctx));
+    return a;
+  }
+};
+
+template <class R>
+struct Codec<R, std::enable_if_t<HasReflect<R>::value && !std::is_base_of_v<Component, R>>> {
+  static void Read(const Json& j, R& v, ReadContext& ctx) { FromJson(j, v, ctx); }
+  static Json Write(const R& v, WriteContext& ctx) { return ToJson(v, ctx); }
+};
+
+// Object and component references are written "#id" in scene files; a
+// component reference picks the first component of that type on the object.
+namespace detail {
+GameObject* ReadObjectRef(const Json& j, ReadContext& ctx);
+Component* FirstComponentOf(GameObject* go, const std::type_info& type);
+std::string TypeNameOf(const std::type_info& type);
+Json WriteObjectRef(const GameObject* go, WriteContext& ctx);
+const GameObject* OwnerOf(const Component* c);
+}  // namespace detail
+
+template <class T>
+struct Codec<Ref<T>> {
+  static void Read(const Json& j, Ref<T>& v, ReadContext& ctx) {
+    GameObject* go = detail::ReadObjectRef(j, ctx);
+    if constexpr (std::is_same_v<T, GameObject>) {
+      v = go;
+    } else {
+      if (!go) {
+        v = nullptr;
+        return;
+      }
+      T* c = dynamic_cast<T*>(detail::FirstComponentOf(go, typeid(T)));
+      if (!c) throw FieldError("object " + j.dump() + " has no " + detail::TypeNameOf(typeid(T)) + " component; add one or point the field at another object");
+      v = c;
+    }
+  }
+  static Json Write(const Ref<T>& v, WriteContext& ctx) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+      return detail::WriteObjectRef(v.get(), ctx);
+    } else {
+      return detail::WriteObjectRef(v ? detail::OwnerOf(v.get()) : nullptr, ctx);
+    }
+  }
+};
+
+template <>
+struct Codec<TemplateRef> {
+  static void Read(const Json& j, TemplateRef& v, ReadContext& ctx);
+  static Json Write(const TemplateRef& v, WriteContext& ctx);
+};
+
+// ---- component registry ----------------------------------------------------
+
+struct ComponentType {
+  std::string name;
+  std::type_index type;
+  std::function<std::unique_ptr<Component>()> create;
+  const std::vector<FieldInfo>* fields;
+};
+
+class ComponentRegistry {
+ public:
+  static void Add(ComponentType t);
+  static const ComponentType* Find(const std::string& name);
+  static const ComponentType* Find(const std::type_index& type);
+  static const std::vector<ComponentType>& All();
+};
+
+template <class T>
+struct ComponentRegistrar {
+  explicit ComponentRegistrar(const char* name) {
+    ComponentRegistry::Add(ComponentType{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(new T()); },
+                                         &Fields<T>::Of().list()});
+  }
+};
+
+}  // namespace engine
+
+// In the component's .cpp file. The game's libraries are linked whole so
+// these registrations are never dropped by the linker.
+#define CROWDIG_REGISTER_COMPONENT(T) \
+  static const ::engine::ComponentRegistrar<T> crowdig_registrar_##T(#T)
+#define CROWDIG_REGISTER_COMPONENT_NS(NS, T) \
+  static const ::engine::ComponentRegistrar<NS::T> crowdig_registrar_##T(#T)
