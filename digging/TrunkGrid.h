@@ -1,0 +1,102 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <polyclipping/clipper.hpp>
+
+#include "digging/ClipBounds.h"
+#include "digging/ClipType.h"
+#include "digging/DestructibleBlock.h"
+#include "digging/IDestructible.h"
+#include "digging/ITrunkPainter.h"
+#include "engine/Math.h"
+#include "engine/Mesh.h"
+
+class IClip;
+
+// The geometry of a trunk without any scene object: the grid of cells, their
+// polygons and walls, the joined wall mesh and the cut itself. The trunk
+// component, the dig command-line tool and the tests all drive this.
+class TrunkGrid : public IDestructible {
+ public:
+  // Configuration (scene data on the component).
+  engine::Vector3 position{0.0f, 0.0f, 0.0f};  // world position of the face's lower-left corner
+  float blockSize = 1.0f;
+  int resolutionX = 10;
+  int resolutionY = 10;
+  float depth = 1.0f;
+
+  // Computed by Initialize().
+  int64_t blockSizeScaled = 0;
+  float width = 0.0f;
+  float height = 0.0f;
+  engine::Mesh faceMesh;
+  engine::Mesh edgeMesh;
+  // Cell (x, y) at x + resolutionX * y.
+  std::vector<DestructibleBlock> blocks;
+
+  // Optional: stamps each cut's brush into the face mask.
+  ITrunkPainter* painter = nullptr;
+  // Re-join every cell's walls after each cut instead of patching only the
+  // changed cells; the result is the same, the cost grows with the trunk.
+  bool joinWholeEdgeMeshEachCut = false;
+
+  struct CellRange {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  };
+  // Which part of the joined wall mesh the last join rewrote, for renderers
+  // that upload partially. Everything from the first index on may have moved.
+  struct EdgeMeshChange {
+    bool changed = false;
+    size_t firstVertex = 0;
+    size_t firstIndex = 0;
+  };
+
+  // Derived sizes, face quad, full cells and the joined walls. Throws
+  // std::invalid_argument for a negative resolution.
+  void Initialize();
+  // Points BlockSimplification at the bounds of cell (x, y).
+  void UpdateBlockBounds(int x, int y) const;
+  void ExecuteClip(const IClip& clip, ClipType clipType) override;
+  // Joins every cell's walls into edgeMesh from scratch.
+  void UpdateEdgeMesh();
+  // Brings edgeMesh up to date after cells changed, copying only those cells
+  // and moving the rest; equal to UpdateEdgeMesh() element for element.
+  void UpdateChangedEdgeMesh();
+
+  // The steps of ExecuteClip, reusable by tools and benchmarks.
+  // False when the bounds select no cell (the cut then does nothing at all).
+  bool FindCellRange(const ClipBounds& bounds, CellRange& range) const;
+  // The shape's ring moved into the trunk-local integer frame.
+  void BuildLocalRing(const IClip& clip, ClipperLib::Path& ring) const;
+  engine::Vector2 CellCentre(int x, int y) const;
+  ClipperLib::Path CellSquare(int x, int y) const;
+  // The cell's polygons after the cut (the cell is not changed).
+  ClipperLib::Paths ClipCell(int x, int y, const ClipperLib::Path& ring, ClipType clipType) const;
+
+  DestructibleBlock& Block(int x, int y) { return blocks[static_cast<size_t>(x + resolutionX * y)]; }
+  const DestructibleBlock& Block(int x, int y) const {
+    return blocks[static_cast<size_t>(x + resolutionX * y)];
+  }
+  // Material left, world units squared (holes count negative).
+  double MaterialArea() const;
+  const EdgeMeshChange& lastEdgeMeshChange() const { return lastChange_; }
+
+ private:
+  void MarkChanged(int index);
+  void WriteCell(int index, size_t vertexAt, size_t indexAt);
+
+  ClipperLib::Path clipRing_;
+  // Where each cell starts in edgeMesh; one extra entry holds the totals.
+  std::vector<size_t> vertexStart_;
+  std::vector<size_t> indexStart_;
+  std::vector<int> changed_;
+  std::vector<char> isChanged_;
+  EdgeMeshChange lastChange_;
+  // Old tail of edgeMesh while cells after the first changed one move.
+  std::vector<engine::Vector3> tailVertices_;
+  std::vector<engine::Vector2> tailUv_;
+  std::vector<engine::Vector3> tailNormals_;
+  std::vector<uint32_t> tailTriangles_;
+};
