@@ -91,9 +91,21 @@ struct FieldInfo {
   std::function<Json(const void* obj, WriteContext& ctx)> write;
 };
 
+struct MethodInfo {
+  std::string name;
+  std::function<void(void* obj)> invoke;
+};
+
 template <class R>
 class Fields {
  public:
+  // A parameterless operation that scene controls (button taps) may call.
+  Fields& Method(const char* name, void (R::*fn)()) {
+    methods_.push_back(MethodInfo{name, [fn](void* obj) { (static_cast<R*>(obj)->*fn)(); }});
+    return *this;
+  }
+  const std::vector<MethodInfo>& methods() const { return methods_; }
+
   template <class M>
   Fields& Field(const char* name, M R::*member) {
     list_.push_back(FieldInfo{
@@ -116,6 +128,8 @@ class Fields {
             return write(static_cast<const B*>(static_cast<const R*>(obj)), ctx);
           }});
     }
+    for (const MethodInfo& m : Fields<B>::Of().methods())
+      methods_.push_back(MethodInfo{m.name, [inv = m.invoke](void* obj) { inv(static_cast<B*>(static_cast<R*>(obj))); }});
     return *this;
   }
   const std::vector<FieldInfo>& list() const { return list_; }
@@ -137,6 +151,7 @@ class Fields {
 
  private:
   std::vector<FieldInfo> list_;
+  std::vector<MethodInfo> methods_;
 };
 
 // ---- plain records ----------------------------------------------------------
@@ -315,7 +330,7 @@ struct Codec<R, std::enable_if_t<HasReflect<R>::value && !std::is_base_of_v<Comp
 // component reference picks the first component of that type on the object.
 namespace detail {
 GameObject* ReadObjectRef(const Json& j, ReadContext& ctx);
-Component* FirstComponentOf(GameObject* go, const std::type_info& type);
+Component* FirstComponentMatching(GameObject* go, bool (*match)(Component*));
 std::string TypeNameOf(const std::type_info& type);
 Json WriteObjectRef(const GameObject* go, WriteContext& ctx);
 const GameObject* OwnerOf(const Component* c);
@@ -332,7 +347,8 @@ struct Codec<Ref<T>> {
         v = nullptr;
         return;
       }
-      T* c = dynamic_cast<T*>(detail::FirstComponentOf(go, typeid(T)));
+      T* c = dynamic_cast<T*>(
+          detail::FirstComponentMatching(go, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }));
       if (!c) throw FieldError("object " + j.dump() + " has no " + detail::TypeNameOf(typeid(T)) + " component; add one or point the field at another object");
       v = c;
     }
@@ -359,6 +375,17 @@ struct ComponentType {
   std::type_index type;
   std::function<std::unique_ptr<Component>()> create;
   const std::vector<FieldInfo>* fields;
+  const std::vector<MethodInfo>* methods;
+  int executionOrder = 0;  // lower runs Awake first within a freshly loaded scene
+};
+
+template <class T, class = void>
+struct ExecutionOrderOf {
+  static constexpr int value = 0;
+};
+template <class T>
+struct ExecutionOrderOf<T, std::void_t<decltype(T::kExecutionOrder)>> {
+  static constexpr int value = T::kExecutionOrder;
 };
 
 class ComponentRegistry {
@@ -373,7 +400,8 @@ template <class T>
 struct ComponentRegistrar {
   explicit ComponentRegistrar(const char* name) {
     ComponentRegistry::Add(ComponentType{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(new T()); },
-                                         &Fields<T>::Of().list()});
+                                         &Fields<T>::Of().list(), &Fields<T>::Of().methods(),
+                                         ExecutionOrderOf<T>::value});
   }
 };
 

@@ -1,0 +1,105 @@
+#pragma once
+// Behaviour attached to a scene object.
+//
+// Lifecycle contract (what the engine calls, and when):
+//   Awake        once, when the component is created: for a freshly loaded
+//                scene, for every component of every active object before any
+//                Start (lower ExecutionOrder first, then scene order); for a
+//                copy or AddComponent, inside that call. Components of an
+//                inactive object wait until it is first activated.
+//   OnEnable     after Awake, and whenever the component or its object becomes
+//                active again.
+//   Start        once, before the component's first Update, at the start of
+//                the first frame in which it is active and enabled. A copy made
+//                during a pass is started on the next frame, never mid-pass.
+//   FixedUpdate  every physics step (0.02 s of game time, from an accumulator,
+//                at most World::kMaxFixedStepsPerFrame per frame), before the
+//                step's trigger contacts.
+//   OnTriggerEnter / OnTriggerExit
+//                during a physics step, when a trigger volume starts or stops
+//                overlapping another collider (see Physics.h).
+//   Update       every frame, after the physics steps.
+//   (routines)   timed routines resume after Update (WaitForSeconds, NextFrame)
+//                or at the end of the frame (WaitForEndOfFrame).
+//   LateUpdate   every frame, after routines.
+//   OnDisable    when the component or its object is deactivated, and before
+//                OnDestroy if it was enabled.
+//   OnDestroy    once, when the object or component is swept after Destroy, or
+//                when its scene is unloaded. Its routines end first.
+// Inactive objects and disabled components get no Start, updates or contacts.
+// An exception escaping any of these is logged at error level with the
+// component and object path, and ends only that call.
+#include <string>
+#include <typeinfo>
+
+#include "engine/Coroutine.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, and its object is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Registered type name ("GameManager"), or the C++ name when unregistered.
+  std::string TypeName() const;
+
+  // Starts a timed routine owned by this component. Runs it at once up to its
+  // first wait; it ends when it returns, or when this component is destroyed.
+  void StartCoroutine(Routine routine);
+  void StopAllCoroutines();
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class SceneBuilder;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable delivered and not yet balanced by OnDisable
+  int executionOrder_ = 0;
+};
+
+}  // namespace engine
+
+#include "engine/GameObject.h"
+
+namespace engine {
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+}  // namespace engine

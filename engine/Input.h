@@ -1,0 +1,41 @@
+#pragma once
+// Touch and key state for the current frame. The platform (SDL events, or the
+// headless runner's input timeline) feeds it between frames; game code reads.
+// On desktop the left mouse button stands in for one touch (finger id 0).
+#include <set>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  Vector2 position{0};  // screen pixels, origin bottom-left
+};
+
+enum class Key { Space, Left, Right, Up, Down, Escape, Return, Count };
+
+class Input {
+ public:
+  static int touchCount();
+  static const Touch& GetTouch(int index);  // throws std::out_of_range
+  static bool GetKey(Key k);
+  static bool GetKeyDown(Key k);
+  static bool GetKeyUp(Key k);
+  static Vector2 screenSize();
+
+  // ---- platform side ----
+  // Called once per frame before World::Tick: ended touches drop out, began
+  // ones become stationary, pressed/released edges clear.
+  static void BeginFrame();
+  static void SetTouch(int fingerId, TouchPhase phase, Vector2 position);
+  static void SetKey(Key k, bool down);
+  static void SetScreenSize(Vector2 size);
+  static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#include "engine/Joystick.h"
+
+#include <cmath>
+
+#include "engine/Input.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+
+namespace engine {
+
+CROWDIG_REGISTER_COMPONENT(Joystick);
+
+void Joystick::SetOverride(float horizontal) {
+  overridden_ = true;
+  horizontal_ = std::clamp(horizontal, -1.0f, 1.0f);
+}
+
+void Joystick::Press(int fingerId, Vector2 p) {
+  if (fingerId_ >= 0) return;
+  fingerId_ = fingerId;
+  center_ = knob_ = p;
+}
+
+void Joystick::Drag(int fingerId, Vector2 p) {
+  if (fingerId != fingerId_) return;
+  Vector2 d = p - center_;
+  const float len = glm::length(d);
+  if (len > radius && len > 0) d *= radius / len;
+  knob_ = center_ + d;
+  if (!overridden_) {
+    horizontal_ = radius > 0 ? d.x / radius : 0;
+    vertical_ = radius > 0 ? d.y / radius : 0;
+  }
+}
+
+void Joystick::Release(int fingerId) {
+  if (fingerId != fingerId_) return;
+  fingerId_ = -1;
+}
+
+void Joystick::Update() {
+  // Touch handling: the first touch that begins in the play area and not on a
+  // button owns the stick until it ends.
+  Canvas* canvas = GetComponentInParent<Canvas>();
+  const Vector2 screen = Input::screenSize();
+  const float scale = canvas ? canvas->ScaleFor(screen) : 1.0f;
+  const Vector2 canvasSize = canvas ? canvas->CanvasSizeFor(screen) : screen;
+  for (int i = 0; i < Input::touchCount(); ++i) {
+    const Touch& t = Input::GetTouch(i);
+    const Vector2 p = t.position / scale;
+    switch (t.phase) {
+      case TouchPhase::Began:
+        if (fingerId_ < 0 && p.y < canvasSize.y * playAreaTop && !HitTest(p, canvasSize)) Press(t.fingerId, p);
+        break;
+      case TouchPhase::Moved:
+      case TouchPhase::Stationary: Drag(t.fingerId, p); break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled: Release(t.fingerId); break;
+    }
+  }
+  if (fingerId_ < 0 && !overridden_) {
+    const float step = returnSpeed * Time::deltaTime();
+    horizontal_ = MoveTowards(horizontal_, 0, step);
+    vertical_ = MoveTowards(vertical_, 0, step);
+    knob_ = center_;
+  }
+}
+
+}  // namespace engine

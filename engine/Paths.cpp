@@ -1,0 +1,74 @@
+#include "engine/Paths.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::string& Override() {
+  static std::string path;
+  return path;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == Paths::kSeparator; }
+
+std::string WithoutTrailingSeparator(std::string p) {
+  // Keep a lone "/" so the root stays a valid path.
+  while (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
+  return p;
+}
+
+// SDL allocates a fresh string on every call and creates the folder; ask once.
+const std::string& PlatformPrefPath() {
+  static const std::string path = [] {
+    char* p = SDL_GetPrefPath("crowdig", "crowdig");
+    if (!p) {
+      Log::Error(std::string("cannot find a per-user data folder (") + SDL_GetError() +
+                 "); using ./crowdig-data instead. Set CROWDIG_DATA_DIR or pass --data-dir to choose one");
+      return std::string("crowdig-data");
+    }
+    std::string s = WithoutTrailingSeparator(p);
+    SDL_free(p);
+    return s;
+  }();
+  return path;
+}
+
+}  // namespace
+
+std::string Paths::DataDir() {
+  std::string dir;
+  if (!Override().empty()) {
+    dir = Override();
+  } else if (const char* env = std::getenv("CROWDIG_DATA_DIR"); env && *env) {
+    dir = WithoutTrailingSeparator(env);
+  } else {
+    dir = PlatformPrefPath();
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+      Log::Error("cannot create the data directory " + dir + " (" + ec.message() +
+                 "); nothing will be saved. Make the folder writable or choose another with --data-dir");
+  }
+  return dir;
+}
+
+void Paths::SetDataDir(const std::string& path) { Override() = WithoutTrailingSeparator(path); }
+
+std::string Paths::Join(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  if (IsSeparator(a.back())) return a + b;
+  return a + kSeparator + b;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#include "engine/Reflect.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Template.h"
+
+namespace engine {
+
+void Codec<Color>::Read(const Json& j, Color& c, ReadContext&) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+        std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); })) {
+      auto byte = [&](size_t at) { return static_cast<float>(std::strtol(s.substr(at, 2).c_str(), nullptr, 16)) / 255.0f; };
+      c = Color(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f);
+      return;
+    }
+    throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
+  }
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) detail::Expected("a colour [r, g, b] or [r, g, b, a]", j);
+  c = Color(detail::ReadFloat(j[0]), detail::ReadFloat(j[1]), detail::ReadFloat(j[2]),
+            j.size() == 4 ? detail::ReadFloat(j[3]) : 1.0f);
+}
+
+namespace detail {
+
+GameObject* ReadObjectRef(const Json& j, ReadContext& ctx) {
+  if (j.is_null()) return nullptr;
+  if (!j.is_string() || j.get<std::string>().size() < 2 || j.get<std::string>()[0] != '#')
+    Expected("an object reference \"#id\" or null", j);
+  if (!ctx.resolver) throw FieldError("object references are not allowed here");
+  GameObject* go = ctx.resolver->ResolveObject(j.get<std::string>().substr(1));
+  if (!go) throw FieldError("no object with id " + j.dump() + " in this file; give the target object that \"id\" or fix the reference");
+  return go;
+}
+
+Component* FirstComponentMatching(GameObject* go, bool (*match)(Component*)) {
+  for (const auto& c : go->components())
+    if (match(c.get())) return c.get();
+  return nullptr;
+}
+
+std::string TypeNameOf(const std::type_info& type) {
+  if (const ComponentType* t = ComponentRegistry::Find(std::type_index(type))) return t->name;
+  int status = 0;
+  char* dm = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && dm ? dm : type.name();
+  std::free(dm);
+  return out;
+}
+
+Json WriteObjectRef(const GameObject* go, WriteContext& ctx) {
+  if (!go || !ctx.namer) return nullptr;
+  return ctx.namer->NameObject(go);
+}
+
+const GameObject* OwnerOf(const Component* c) { return c ? &c->gameObject() : nullptr; }
+
+}  // namespace detail
+
+void Codec<TemplateRef>::Read(const Json& j, TemplateRef& v, ReadContext& ctx) {
+  if (j.is_null()) {
+    v = nullptr;
+    return;
+  }
+  if (!j.is_string() || j.get<std::string>().size() < 2 || j.get<std::string>()[0] != '@')
+    detail::Expected("a template reference \"@templates/name.json\" or null", j);
+  if (!ctx.resolver) throw FieldError("template references are not allowed here");
+  v = ctx.resolver->ResolveTemplate(j.get<std::string>().substr(1));
+}
+
+Json Codec<TemplateRef>::Write(const TemplateRef& v, WriteContext&) {
+  if (!v) return nullptr;
+  return "@" + v->file();
+}
+
+namespace {
+std::vector<ComponentType>& Types() {
+  static std::vector<ComponentType> types;
+  return types;
+}
+}  // namespace
+
+void ComponentRegistry::Add(ComponentType t) { Types().push_back(std::move(t)); }
+
+const ComponentType* ComponentRegistry::Find(const std::string& name) {
+  for (const auto& t : Types())
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+const ComponentType* ComponentRegistry::Find(const std::type_index& type) {
+  for (const auto& t : Types())
+    if (t.type == type) return &t;
+  return nullptr;
+}
+
+const std::vector<ComponentType>& ComponentRegistry::All() { return Types(); }
+
+}  // namespace engine

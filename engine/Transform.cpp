@@ -1,0 +1,104 @@
+#include "engine/Transform.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+Matrix4 Transform::localMatrix() const {
+  Matrix4 m = glm::translate(Matrix4(1), localPosition_);
+  m *= glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+  return parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+}
+
+Vector3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::DetachFromParent() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent && (newParent == this || newParent->IsChildOf(this)))
+    throw std::invalid_argument("cannot parent " + owner_.Path() + " under its own descendant " + newParent->gameObject().Path());
+  const Vector3 wp = position();
+  const Quaternion wr = rotation();
+  const Vector3 ws = lossyScale();
+  DetachFromParent();
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
+    localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+  }
+  owner_.OnHierarchyChanged();
+}
+
+Transform* Transform::GetChild(size_t index) const {
+  if (index >= children_.size())
+    throw std::out_of_range("child " + std::to_string(index) + " of " + owner_.Path() + " does not exist (it has " +
+                            std::to_string(children_.size()) + ")");
+  return children_[index];
+}
+
+size_t Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& sib = parent_->children_;
+  return static_cast<size_t>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetAsLastSibling() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  sib.push_back(this);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+  for (const Transform* t = parent_; t; t = t->parent_)
+    if (t == ancestor) return true;
+  return false;
+}
+
+Transform* Transform::Find(const std::string& path) const {
+  const auto slash = path.find('/');
+  const std::string head = path.substr(0, slash);
+  for (Transform* c : children_) {
+    if (c->gameObject().name() != head) continue;
+    if (slash == std::string::npos) return c;
+    if (Transform* deeper = c->Find(path.substr(slash + 1))) return deeper;
+  }
+  return nullptr;
+}
+
+}  // namespace engine

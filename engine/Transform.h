@@ -1,0 +1,81 @@
+#pragma once
+// Placement of a scene object in its parent's space, and the object tree.
+// World values are derived on demand from the chain of parents; nothing is
+// cached, so a change anywhere in the tree is seen at once.
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+
+  // ---- local ----
+  const Vector3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  const Quaternion& localRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+  Vector3 localEulerAngles() const { return EulerFromQuaternion(localRotation_); }
+  void SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = QuaternionFromEuler(degrees); }
+  const Vector3& localScale() const { return localScale_; }
+  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+
+  // ---- world ----
+  Vector3 position() const;
+  void SetPosition(const Vector3& p);
+  Quaternion rotation() const;
+  void SetRotation(const Quaternion& q);
+  Vector3 eulerAngles() const { return EulerFromQuaternion(rotation()); }
+  void SetEulerAngles(const Vector3& degrees) { SetRotation(QuaternionFromEuler(degrees)); }
+  Vector3 lossyScale() const;
+
+  Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+  Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+  Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+
+  Matrix4 localMatrix() const;
+  Matrix4 localToWorldMatrix() const;
+  Matrix4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  Vector3 TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1)); }
+  Vector3 InverseTransformPoint(const Vector3& p) const { return Vector3(worldToLocalMatrix() * Vector4(p, 1)); }
+  Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+  void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+
+  // ---- tree ----
+  Transform* parent() const { return parent_; }
+  // Moves under `newParent` (null: the scene root). With worldPositionStays the
+  // object keeps its world placement; otherwise it keeps its local values.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  size_t childCount() const { return children_.size(); }
+  Transform* GetChild(size_t index) const;  // throws std::out_of_range
+  const std::vector<Transform*>& children() const { return children_; }
+  size_t GetSiblingIndex() const;
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform* ancestor) const;
+  // Direct or nested child by slash-separated name path ("Panel/Text").
+  Transform* Find(const std::string& path) const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class SceneBuilder;
+  void DetachFromParent();
+
+  GameObject& owner_;
+  Vector3 localPosition_{0};
+  Quaternion localRotation_{1, 0, 0, 0};
+  Vector3 localScale_{1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace engine

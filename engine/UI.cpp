@@ -1,0 +1,160 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+
+namespace engine {
+
+CROWDIG_REGISTER_COMPONENT(Canvas);
+CROWDIG_REGISTER_COMPONENT(UIRect);
+CROWDIG_REGISTER_COMPONENT(Text);
+CROWDIG_REGISTER_COMPONENT(Image);
+CROWDIG_REGISTER_COMPONENT(RawImage);
+CROWDIG_REGISTER_COMPONENT(Button);
+CROWDIG_REGISTER_COMPONENT(Slider);
+CROWDIG_REGISTER_COMPONENT(ScrollRect);
+
+Rect UIRect::Resolve(const Rect& p) const {
+  const float x0 = p.x + p.w * anchorMin.x + offsetMin.x;
+  const float y0 = p.y + p.h * anchorMin.y + offsetMin.y;
+  const float x1 = p.x + p.w * anchorMax.x + offsetMax.x;
+  const float y1 = p.y + p.h * anchorMax.y + offsetMax.y;
+  // The content of a scroll view moves with its object's local position.
+  const Vector3 lp = transform().localPosition();
+  return {x0 + lp.x, y0 + lp.y, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect UIRect::WorldRect(Vector2 canvasSize) const {
+  std::vector<const UIRect*> chain;
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    if (t->gameObject().GetComponent<Canvas>()) break;
+    if (const UIRect* r = t->gameObject().GetComponent<UIRect>()) chain.push_back(r);
+  }
+  Rect rect{0, 0, canvasSize.x, canvasSize.y};
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) rect = (*it)->Resolve(rect);
+  return rect;
+}
+
+void Button::Awake() {
+  for (const PersistentCall& call : onClick) {
+    const auto dot = call.method.find('.');
+    if (dot == std::string::npos)
+      Log::Warning("Button on " + gameObject().Path() + ": onClick method \"" + call.method +
+                   "\" should read \"Component.Method\", e.g. \"GameManager.ReloadScene\"");
+  }
+}
+
+int Button::AddListener(Listener l) {
+  listeners_.emplace_back(nextId_, std::move(l));
+  return nextId_++;
+}
+
+void Button::RemoveListener(int id) {
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& p) { return p.first == id; }), listeners_.end());
+}
+
+void Button::RemoveAllListeners() { listeners_.clear(); }
+
+bool Button::Tap() {
+  if (!CanTap()) return false;
+  // Copy first: a handler may rebuild the widget that holds this button.
+  const std::vector<PersistentCall> calls = onClick;
+  const auto listeners = listeners_;
+  Ref<Button> self(this);
+  for (const PersistentCall& call : calls) {
+    GameObject* target = call.target.get();
+    const auto dot = call.method.find('.');
+    if (!target || dot == std::string::npos) continue;
+    const std::string typeName = call.method.substr(0, dot), method = call.method.substr(dot + 1);
+    const ComponentType* type = ComponentRegistry::Find(typeName);
+    Component* comp = nullptr;
+    if (type)
+      for (const auto& c : target->components())
+        if (std::type_index(typeid(*c)) == type->type) comp = c.get();
+    const MethodInfo* m = nullptr;
+    if (type)
+      for (const auto& mi : *type->methods)
+        if (mi.name == method) m = &mi;
+    if (!comp || !m) {
+      Log::Error("Button on " + gameObject().Path() + ": no " + call.method + " on " + target->Path() +
+                 "; point onClick at an object with that component and a registered method");
+      continue;
+    }
+    World::Current().Guard(comp, call.method.c_str(), [&] { m->invoke(comp); });
+  }
+  for (const auto& [id, fn] : listeners) {
+    (void)id;
+    if (!self) break;
+    World::Current().Guard(this, "onClick", [&] { fn(); });
+  }
+  return true;
+}
+
+void ScrollRect::Scroll(Vector2 delta, Vector2 canvasSize) {
+  GameObject* c = content.get();
+  const UIRect* viewport = GetComponent<UIRect>();
+  if (!c || !viewport) return;
+  const UIRect* cr = c->GetComponent<UIRect>();
+  Vector3 lp = c->transform().localPosition();
+  if (horizontal) lp.x += delta.x;
+  if (vertical) lp.y += delta.y;
+  if (cr) {
+    // Vertical content hangs from the top and moves up; horizontal moves left.
+    const Rect view = viewport->WorldRect(canvasSize);
+    const Vector3 saved = c->transform().localPosition();
+    c->transform().SetLocalPosition(Vector3(0));
+    const Rect rest = cr->WorldRect(canvasSize);
+    c->transform().SetLocalPosition(saved);
+    lp.x = std::clamp(lp.x, -std::max(0.0f, rest.w - view.w), 0.0f);
+    lp.y = std::clamp(lp.y, 0.0f, std::max(0.0f, rest.h - view.h));
+  }
+  c->transform().SetLocalPosition(lp);
+}
+
+namespace {
+// Walks children last-to-first so the first hit is the one drawn on top.
+Button* HitIn(const GameObject& g, Vector2 p, Vector2 canvasSize, bool& blocked) {
+  if (!g.activeInHierarchy()) return nullptr;
+  const UIRect* rect = g.GetComponent<UIRect>();
+  const ScrollRect* scroll = g.GetComponent<ScrollRect>();
+  if (scroll && rect && !rect->WorldRect(canvasSize).Contains(p)) return nullptr;  // clipped
+  const auto& kids = g.transform().children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    if (Button* b = HitIn((*it)->gameObject(), p, canvasSize, blocked)) return b;
+    if (blocked) return nullptr;
+  }
+  if (!rect || !rect->WorldRect(canvasSize).Contains(p)) return nullptr;
+  if (Button* b = g.GetComponent<Button>(); b && b->CanTap()) return b;
+  if (const Image* img = g.GetComponent<Image>(); img && img->raycastTarget && img->enabled()) blocked = true;
+  return nullptr;
+}
+}  // namespace
+
+Button* HitTest(Vector2 canvasPoint, Vector2 canvasSize) {
+  std::vector<Canvas*> canvases = World::Current().FindObjectsOfType<Canvas>();
+  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
+  for (Canvas* c : canvases) {
+    bool blocked = false;
+    if (Button* b = HitIn(c->gameObject(), canvasPoint, canvasSize, blocked)) return b;
+    if (blocked) return nullptr;
+  }
+  return nullptr;
+}
+
+bool TapButtonAtPath(const std::string& path) {
+  GameObject* go = World::Current().FindByPath(path);
+  Button* b = go ? go->GetComponent<Button>() : nullptr;
+  if (!b) {
+    Log::Warning("tap: no button at \"" + path + "\"; give the full object path from the scene root, e.g. Canvas/MainView/PlayButton");
+    return false;
+  }
+  if (!b->Tap()) {
+    Log::Warning("tap: button \"" + path + "\" is hidden or not interactable right now");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

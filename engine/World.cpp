@@ -1,0 +1,755 @@
+#include "engine/World.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/Physics.h"
+#include "engine/Template.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+}
+
+namespace detail {
+double RoutineClock() { return World::Current().time(); }
+long long RoutineFrame() { return World::Current().frameCount(); }
+}  // namespace detail
+
+World::World(std::string assetDir) : assetDir_(std::move(assetDir)), physics_(std::make_unique<Physics>(*this)) {
+  g_current = this;
+}
+
+World::~World() {
+  // Tear down like a scene unload so every OnDisable/OnDestroy runs.
+  for (auto& o : objects_) o->sceneIndex_ = 0;
+  UnloadScenes();
+  if (g_current == this) g_current = nullptr;
+}
+
+World& World::Current() {
+  if (!g_current) throw std::logic_error("no World exists; create an engine::World before touching scene objects");
+  return *g_current;
+}
+bool World::HasCurrent() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------- scene files
+
+void World::SetSceneList(std::vector<std::string> files) { sceneList_ = std::move(files); }
+
+namespace {
+Json ReadJsonFile(const std::string& path, const std::string& shown) {
+  std::ifstream in(path);
+  if (!in) throw SceneLoadError(shown + ": cannot open the file; check the path and that it is in assets/");
+  try {
+    return Json::parse(in);
+  } catch (const Json::parse_error& e) {
+    throw SceneLoadError(shown + ": not valid JSON (" + e.what() + "); fix the syntax at that position");
+  }
+}
+}  // namespace
+
+void World::LoadSceneList() {
+  const Json j = ReadJsonFile(assetDir_ + "/scenes/list.json", "scenes/list.json");
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+    throw SceneLoadError("scenes/list.json: expected {\"scenes\": [\"scenes/boot.json\", ...]}");
+  std::vector<std::string> list;
+  for (const auto& s : j["scenes"]) {
+    if (!s.is_string()) throw SceneLoadError("scenes/list.json: every entry of \"scenes\" must be a file name string");
+    list.push_back(s.get<std::string>());
+  }
+  SetSceneList(std::move(list));
+}
+
+// Builds object trees from JSON into objects that are not yet in the world.
+// References are resolved after every object of the file exists, so they may
+// point forward.
+class SceneBuilder : public RefResolver {
+ public:
+  SceneBuilder(World& w, std::string file, std::vector<std::string>& errors) : w_(w), file_(std::move(file)), errors_(errors) {}
+
+  std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath) {
+    std::unique_ptr<GameObject> go = BuildTree(j, parentPath);
+    for (auto& p : pendingFields_) ApplyFields(p);
+    pendingFields_.clear();
+    return go;
+  }
+
+  GameObject* ResolveObject(const std::string& id) override {
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : it->second;
+  }
+  TemplateRef ResolveTemplate(const std::string& path) override {
+    TemplateRef t;
+    try {
+      t = w_.LoadTemplate(path);
+    } catch (const SceneLoadError& e) {
+      throw FieldError(std::string("template could not be loaded: ") + e.what());
+    }
+    return t;
+  }
+
+ private:
+  struct PendingFields {
+    Component* c;
+    const Json* j;
+    std::string path;
+    std::string type;
+  };
+
+  void Error(const std::string& path, const std::string& what) { errors_.push_back(file_ + ": object " + path + ": " + what); }
+
+  template <class T>
+  bool ReadOpt(const Json& j, const char* key, T& out, const std::string& path) {
+    auto it = j.find(key);
+    if (it == j.end()) return false;
+    ReadContext none;
+    try {
+      Codec<T>::Read(*it, out, none);
+      return true;
+    } catch (const FieldError& e) {
+      Error(path, std::string("\"") + key + "\": " + e.what());
+      return false;
+    }
+  }
+
+  std::unique_ptr<GameObject> BuildTree(const Json& j, const std::string& parentPath) {
+    if (!j.is_object()) {
+      errors_.push_back(file_ + ": under " + (parentPath.empty() ? "the root" : parentPath) + ": every object must be a JSON object");
+      return nullptr;
+    }
+    std::unique_ptr<GameObject> go;
+    std::string name = j.value("name", std::string("GameObject"));
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    if (auto t = j.find("template"); t != j.end()) {
+      // An instance of a template file, with this entry's placement on top.
+      TemplateRef templ;
+      try {
+        ReadContext ctx{this};
+        Codec<TemplateRef>::Read(*t, templ, ctx);
+      } catch (const FieldError& e) {
+        Error(path, std::string("\"template\": ") + e.what());
+        return nullptr;
+      }
+      SceneBuilder inner(w_, templ->file(), errors_);
+      go = inner.Build(templ->root(), parentPath);
+      if (!go) return nullptr;
+      if (j.contains("name")) go->SetName(name);
+    } else {
+      go = std::make_unique<GameObject>(name);
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        static const char* known[] = {"id", "name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) == std::end(known))
+          Error(path, "unknown member \"" + it.key() + "\"; object members are id, name, tag, active, position, rotation, scale, components, children, template");
+      }
+    }
+    if (auto id = j.find("id"); id != j.end()) {
+      if (!id->is_string()) Error(path, "\"id\" must be a string");
+      else if (!ids_.emplace(id->get<std::string>(), go.get()).second) Error(path, "duplicate id \"" + id->get<std::string>() + "\"; ids must be unique within a file");
+    }
+    std::string tag;
+    if (ReadOpt(j, "tag", tag, path)) go->SetTag(tag);
+    bool active = true;
+    if (ReadOpt(j, "active", active, path)) go->activeSelf_ = active;
+    Vector3 v;
+    if (ReadOpt(j, "position", v, path)) go->transform().SetLocalPosition(v);
+    if (ReadOpt(j, "rotation", v, path)) go->transform().SetLocalEulerAngles(v);
+    if (ReadOpt(j, "scale", v, path)) go->transform().SetLocalScale(v);
+
+    if (auto comps = j.find("components"); comps != j.end()) {
+      if (!comps->is_array()) Error(path, "\"components\" must be a list");
+      else
+        for (const Json& cj : *comps) AddComponentFrom(*go, cj, path);
+    }
+    if (auto kids = j.find("children"); kids != j.end()) {
+      if (!kids->is_array()) Error(path, "\"children\" must be a list");
+      else
+        for (const Json& kj : *kids) {
+          std::unique_ptr<GameObject> child = BuildTree(kj, path);
+          if (!child) continue;
+          child->transform().parent_ = &go->transform();
+          go->transform().children_.push_back(&child->transform());
+          owned_.push_back(std::move(child));
+        }
+    }
+    return go;
+  }
+
+  void AddComponentFrom(GameObject& go, const Json& cj, const std::string& path) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+      Error(path, "each component needs a \"type\" string, e.g. {\"type\": \"LevelConfig\", \"targetScore\": 10}");
+      return;
+    }
+    const std::string type = cj["type"].get<std::string>();
+    const ComponentType* t = ComponentRegistry::Find(type);
+    if (!t) {
+      Error(path, "unknown component \"" + type + "\"; check the spelling against the registered component names");
+      return;
+    }
+    std::unique_ptr<Component> c = t->create();
+    Component* raw = c.get();
+    raw->gameObject_ = &go;
+    raw->executionOrder_ = t->executionOrder;
+    if (auto en = cj.find("enabled"); en != cj.end()) {
+      if (en->is_boolean()) raw->enabled_ = en->get<bool>();
+      else Error(path, type + ".enabled: expected true or false");
+    }
+    go.components_.push_back(std::move(c));
+    pendingFields_.push_back({raw, &cj, path, type});
+  }
+
+  void ApplyFields(const PendingFields& p) {
+    const ComponentType* t = ComponentRegistry::Find(p.type);
+    ReadContext ctx{this};
+    for (auto it = p.j->begin(); it != p.j->end(); ++it) {
+      if (it.key() == "type" || it.key() == "enabled") continue;
+      const FieldInfo* f = nullptr;
+      for (const auto& fi : *t->fields)
+        if (fi.name == it.key()) f = &fi;
+      if (!f) {
+        std::string names;
+        for (const auto& fi : *t->fields) names += (names.empty() ? "" : ", ") + fi.name;
+        Error(p.path, p.type + ": unknown field \"" + it.key() + "\"" + (names.empty() ? "; this component has no fields" : "; its fields are " + names));
+        continue;
+      }
+      try {
+        f->read(p.c, *it, ctx);
+      } catch (const FieldError& e) {
+        Error(p.path, p.type + "." + it.key() + ": " + e.what());
+      }
+    }
+  }
+
+ public:
+  // Child objects built by this builder; the World takes them over.
+  std::vector<std::unique_ptr<GameObject>> owned_;
+
+ private:
+  World& w_;
+  std::string file_;
+  std::vector<std::string>& errors_;
+  std::map<std::string, GameObject*> ids_;
+  std::vector<PendingFields> pendingFields_;
+};
+
+namespace {
+// Moves a built tree (root + every nested child the builders own) into `out`.
+void CollectOwned(SceneBuilder& b, std::vector<std::unique_ptr<GameObject>>& out) {
+  for (auto& o : b.owned_) out.push_back(std::move(o));
+  b.owned_.clear();
+}
+}  // namespace
+
+TemplateRef World::LoadTemplate(const std::string& path) {
+  for (const auto& [p, t] : templates_)
+    if (p == path) return t;
+  if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/'))
+    throw SceneLoadError(path + ": template paths are relative to assets/ and may not leave it");
+  Json j = ReadJsonFile(assetDir_ + "/" + path, path);
+  if (!j.is_object() || !j.contains("template") || !j["template"].is_object())
+    throw SceneLoadError(path + ": a template file holds {\"template\": {object}}");
+  auto t = std::make_shared<const Template>(path, j["template"]);
+  templates_.emplace_back(path, t);
+  // Validate once by building a throw-away copy.
+  std::vector<std::string> errors;
+  {
+    SceneBuilder b(*this, path, errors);
+    auto root = b.Build(t->root(), "");
+  }
+  if (!errors.empty()) {
+    templates_.pop_back();
+    std::string all;
+    for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
+    throw SceneLoadError(all);
+  }
+  return t;
+}
+
+std::vector<GameObject*> World::BuildScene(int index, std::vector<std::string>& errors) {
+  if (index < 0 || index >= static_cast<int>(sceneList_.size())) {
+    errors.push_back("scene index " + std::to_string(index) + " is not in the scene list (it has " +
+                     std::to_string(sceneList_.size()) + " scenes); add the scene to scenes/list.json");
+    return {};
+  }
+  const std::string& file = sceneList_[index];
+  Json j;
+  try {
+    j = ReadJsonFile(assetDir_ + "/" + file, file);
+  } catch (const SceneLoadError& e) {
+    errors.push_back(e.what());
+    return {};
+  }
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+    errors.push_back(file + ": a scene file holds {\"objects\": [ ... ]}");
+    return {};
+  }
+  std::vector<std::unique_ptr<GameObject>> built;
+  std::vector<GameObject*> roots;
+  // One builder for the whole file so ids resolve across root objects.
+  SceneBuilder b(*this, file, errors);
+  std::vector<std::unique_ptr<GameObject>> rootsOwned;
+  {
+    // Build every root first, then resolve fields once for all of them.
+    struct Access : SceneBuilder {
+      using SceneBuilder::SceneBuilder;
+    };
+  }
+  for (const Json& oj : j["objects"]) {
+    std::unique_ptr<GameObject> r = b.Build(oj, "");
+    if (r) rootsOwned.push_back(std::move(r));
+  }
+  CollectOwned(b, built);
+  if (!errors.empty()) return {};
+  for (auto& r : rootsOwned) {
+    roots.push_back(r.get());
+    built.push_back(std::move(r));
+  }
+  for (auto& o : built) {
+    o->world_ = this;
+    o->sceneIndex_ = index;
+    objects_.push_back(std::move(o));
+  }
+  return roots;
+}
+
+std::vector<std::string> World::ValidateScene(int index) {
+  std::vector<std::string> errors;
+  // Build into a scratch world so nothing here is touched.
+  World* previous = g_current;
+  {
+    World scratch(assetDir_);
+    scratch.SetSceneList(sceneList_);
+    scratch.BuildScene(index, errors);
+    for (auto& o : scratch.objects_) o->world_ = nullptr;
+    scratch.objects_.clear();
+  }
+  g_current = previous;
+  return errors;
+}
+
+void World::LoadSceneNow(int index) {
+  std::vector<std::string> problems = ValidateScene(index);
+  if (!problems.empty()) {
+    std::string all;
+    for (const auto& e : problems) all += (all.empty() ? "" : "\n") + e;
+    throw SceneLoadError(all);
+  }
+  UnloadScenes();
+  std::vector<std::string> errors;
+  std::vector<GameObject*> created = BuildScene(index, errors);
+  activeScene_ = index;
+  for (GameObject* r : created) roots_.push_back(r);
+  AwakeObjects(created);
+}
+
+void World::LoadScene(int index) { pendingScene_ = index; }
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::CreateObject(const std::string& name, Transform* parent) {
+  auto go = std::make_unique<GameObject>(name);
+  GameObject* raw = go.get();
+  raw->world_ = this;
+  raw->sceneIndex_ = activeScene_ < 0 ? 0 : activeScene_;
+  objects_.push_back(std::move(go));
+  if (parent) {
+    raw->transform().parent_ = parent;
+    parent->children_.push_back(&raw->transform());
+  } else {
+    roots_.push_back(raw);
+  }
+  return raw;
+}
+
+void World::Adopt(GameObject* go) { (void)go; }
+
+GameObject* World::Instantiate(const TemplateRef& templ, Transform* parent) {
+  if (!templ) throw std::invalid_argument("Instantiate got an empty template; set the template field in the scene");
+  std::vector<std::string> errors;
+  SceneBuilder b(*this, templ->file(), errors);
+  std::unique_ptr<GameObject> root = b.Build(templ->root(), "");
+  if (!errors.empty() || !root) {
+    std::string all;
+    for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
+    throw SceneLoadError(all);
+  }
+  std::vector<std::unique_ptr<GameObject>> built;
+  CollectOwned(b, built);
+  GameObject* raw = root.get();
+  built.push_back(std::move(root));
+  const Vector3 lp = raw->transform().localPosition();
+  for (auto& o : built) {
+    o->world_ = this;
+    o->sceneIndex_ = activeScene_ < 0 ? 0 : activeScene_;
+    objects_.push_back(std::move(o));
+  }
+  if (parent) {
+    raw->transform().parent_ = parent;
+    parent->children_.push_back(&raw->transform());
+    raw->transform().SetLocalPosition(lp);
+  } else {
+    roots_.push_back(raw);
+  }
+  AwakeObjects({raw});
+  return raw;
+}
+
+GameObject* World::Instantiate(const TemplateRef& templ, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  GameObject* go = Instantiate(templ, parent);
+  go->transform().SetPosition(position);
+  go->transform().SetRotation(rotation);
+  return go;
+}
+
+void World::Destroy(Object* obj, float delay) {
+  if (!obj || obj->IsDestroyed()) return;
+  destroyQueue_.emplace_back(obj, time_ + std::max(0.0f, delay));
+  if (delay <= 0) obj->pendingDestroy_ = true;
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+  GameObject* root = go;
+  while (root->transform().parent()) root = &root->transform().parent()->gameObject();
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->sceneIndex_ = -1;
+    for (Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
+  }
+}
+
+GameObject* World::FindByPath(const std::string& path) const {
+  const auto slash = path.find('/');
+  const std::string head = path.substr(0, slash);
+  for (GameObject* r : roots_) {
+    if (r->name() != head || r->IsPendingDestroy()) continue;
+    if (slash == std::string::npos) return r;
+    if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->activeInHierarchy() || g->IsPendingDestroy()) continue;
+    if (g->tag() == tag) return g;
+    const auto& kids = g->transform().children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  return nullptr;
+}
+
+void World::RootsChanged(GameObject* go) {
+  const bool isRoot = go->transform().parent() == nullptr;
+  auto it = std::find(roots_.begin(), roots_.end(), go);
+  if (isRoot && it == roots_.end()) roots_.push_back(go);
+  if (!isRoot && it != roots_.end()) roots_.erase(it);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::AwakeObjects(const std::vector<GameObject*>& created) {
+  std::vector<Component*> toWake;
+  std::vector<GameObject*> stack(created.rbegin(), created.rend());
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->activeInHierarchy()) continue;
+    g->everActive_ = true;
+    for (auto& c : g->components_) toWake.push_back(c.get());
+    const auto& kids = g->transform().children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  std::stable_sort(toWake.begin(), toWake.end(), [](Component* a, Component* b) { return a->executionOrder_ < b->executionOrder_; });
+  for (Component* c : toWake) {
+    if (c->awoken_) continue;
+    c->awoken_ = true;
+    components_.push_back(c);
+    Guard(c, "Awake", [&] { c->Awake(); });
+  }
+  for (Component* c : toWake) {
+    if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
+      c->enabledCalled_ = true;
+      Guard(c, "OnEnable", [&] { c->OnEnable(); });
+    }
+  }
+}
+
+void World::ComponentAdded(Component* c) {
+  if (!c->gameObject().activeInHierarchy() || c->awoken_) return;
+  c->awoken_ = true;
+  components_.push_back(c);
+  Guard(c, "Awake", [&] { c->Awake(); });
+  if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
+    c->enabledCalled_ = true;
+    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+  }
+}
+
+void World::ActivationChanged(GameObject* go) {
+  if (go->activeInHierarchy()) {
+    AwakeObjects({go});
+    std::vector<GameObject*> stack{go};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      if (!g->activeInHierarchy()) continue;
+      for (auto& c : g->components_)
+        if (c->awoken_ && c->enabled_ && !c->enabledCalled_) {
+          c->enabledCalled_ = true;
+          Guard(c.get(), "OnEnable", [&] { c->OnEnable(); });
+        }
+      for (Transform* k : g->transform().children()) stack.push_back(&k->gameObject());
+    }
+  } else {
+    std::vector<GameObject*> stack{go};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      for (auto& c : g->components_)
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          Guard(c.get(), "OnDisable", [&] { c->OnDisable(); });
+        }
+      for (Transform* k : g->transform().children()) stack.push_back(&k->gameObject());
+    }
+  }
+}
+
+void World::ComponentEnabledChanged(Component* c) {
+  if (!c->awoken_) return;
+  if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
+    c->enabledCalled_ = true;
+    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+  } else if (!c->enabled_ && c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+  }
+}
+
+template <class F>
+void World::ForEachComponent(F&& f) {
+  // Components created during the pass are appended and wait for the next.
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
+    f(c);
+  }
+}
+
+void World::StartPending() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    Guard(c, "Start", [&] { c->Start(); });
+  }
+}
+
+void World::RunFixedStep() {
+  inFixedStep_ = true;
+  ForEachComponent([&](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+  Sweep();
+  physics_->Step(kFixedDeltaTime);
+  Sweep();
+  inFixedStep_ = false;
+}
+
+void World::Tick(float dt) {
+  // The order of one frame, and why:
+  ++frame_;
+  time_ += dt;  // 1. advance the clock: waits and timers below see this frame's time
+  deltaTime_ = dt;
+  smoothDeltaTime_ = frame_ == 1 ? dt : smoothDeltaTime_ + (dt - smoothDeltaTime_) * 0.2f;
+  StartPending();  // 2. first frames: everything created before this frame is started before it updates
+  Sweep();
+  fixedAccumulator_ += dt;  // 3. physics steps at a fixed 0.02 s: movement and contacts do not depend on the frame rate
+  int steps = 0;
+  while (fixedAccumulator_ >= kFixedDeltaTime - 1e-6f && steps < kMaxFixedStepsPerFrame) {
+    RunFixedStep();
+    fixedAccumulator_ -= kFixedDeltaTime;
+    ++steps;
+  }
+  if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // a long stall must not snowball into more steps
+  ForEachComponent([&](Component* c) { Guard(c, "Update", [&] { c->Update(); }); });  // 4. per-frame behaviour
+  Sweep();
+  ResumeRoutines(WaitKind::Seconds);  // 5. routines waiting on time or the next frame resume after Update
+  Sweep();
+  ForEachComponent([&](Component* c) { Guard(c, "LateUpdate", [&] { c->LateUpdate(); }); });  // 6. followers of moved objects
+  Sweep();
+  ResumeRoutines(WaitKind::EndOfFrame);  // 7. end-of-frame routines see the finished frame
+  Sweep();
+  if (pendingScene_ >= 0) {  // 8. scene loads replace the open scenes only between frames
+    const int next = pendingScene_;
+    pendingScene_ = -1;
+    LoadSceneNow(next);
+  }
+}
+
+// ---------------------------------------------------------------- routines
+
+void World::StartRoutine(Component* owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return;
+  h.resume();
+  if (h.promise().error) {
+    try {
+      std::rethrow_exception(h.promise().error);
+    } catch (const std::exception& e) {
+      Log::Error(owner->TypeName() + " on " + owner->gameObject().Path() + ": routine stopped: " + e.what());
+    }
+  }
+  if (h.done()) {
+    h.destroy();
+    return;
+  }
+  routines_.push_back({owner, owner->LifeToken(), h});
+}
+
+void World::StopRoutines(Component* owner) {
+  for (auto& r : routines_)
+    if (r.owner == owner && r.handle) {
+      r.handle.destroy();
+      r.handle = {};
+    }
+}
+
+void World::ResumeRoutines(WaitKind phase) {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry& r = routines_[i];
+    if (!r.handle) continue;
+    if (r.life.expired() || r.owner->IsPendingDestroy()) {
+      r.handle.destroy();
+      r.handle = {};
+      continue;
+    }
+    const WaitState& w = r.handle.promise().wait;
+    bool ready = false;
+    if (phase == WaitKind::EndOfFrame) ready = w.kind == WaitKind::EndOfFrame && frame_ >= w.afterFrame;
+    else if (w.kind == WaitKind::Seconds) ready = time_ >= w.until;
+    else if (w.kind == WaitKind::NextFrame) ready = frame_ > w.afterFrame;
+    if (!ready) continue;
+    Routine::Handle h = r.handle;
+    Component* owner = r.owner;
+    h.resume();
+    // The vector may have grown while the routine ran; index again.
+    if (h.promise().error) {
+      try {
+        std::rethrow_exception(h.promise().error);
+      } catch (const std::exception& e) {
+        Log::Error(owner->TypeName() + " on " + owner->gameObject().Path() + ": routine stopped: " + e.what());
+      }
+    }
+    if (h.done() || h.promise().error) {
+      h.destroy();
+      routines_[i].handle = {};
+    }
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.handle; }), routines_.end());
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::DestroyComponentNow(Component* c) {
+  StopRoutines(c);
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+  }
+  if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+  physics_->Forget(c);
+  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  componentsDirty_ = true;
+  c->MarkDestroyed();
+}
+
+void World::DestroyNow(GameObject* go) {
+  if (go->IsDestroyed()) return;
+  // Children first collected so the whole subtree goes together.
+  std::vector<GameObject*> order;
+  std::vector<GameObject*> stack{go};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    order.push_back(g);
+    for (Transform* k : g->transform().children()) stack.push_back(&k->gameObject());
+  }
+  for (GameObject* g : order) {
+    g->pendingDestroy_ = true;
+    for (auto& c : g->components_) DestroyComponentNow(c.get());
+  }
+  go->transform().DetachFromParent();
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
+  for (GameObject* g : order) g->MarkDestroyed();
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const std::unique_ptr<GameObject>& o) { return o->IsDestroyed(); }),
+                 objects_.end());
+}
+
+void World::Sweep() {
+  if (destroyQueue_.empty()) {
+    RefreshComponentList();
+    return;
+  }
+  std::vector<std::pair<Object*, double>> due;
+  auto it = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(), [&](const auto& e) { return e.second > time_; });
+  due.assign(it, destroyQueue_.end());
+  destroyQueue_.erase(it, destroyQueue_.end());
+  for (auto& [obj, when] : due) {
+    (void)when;
+    if (obj->IsDestroyed()) continue;
+    // The queue holds raw pointers; skip anything already swept with its parent.
+    bool alive = false;
+    for (auto& o : objects_)
+      if (o.get() == obj) alive = true;
+    if (alive) {
+      DestroyNow(static_cast<GameObject*>(obj));
+      continue;
+    }
+    for (auto& o : objects_) {
+      auto& comps = o->components_;
+      auto ci = std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == obj; });
+      if (ci == comps.end()) continue;
+      DestroyComponentNow(ci->get());
+      comps.erase(ci);
+      break;
+    }
+  }
+  RefreshComponentList();
+}
+
+void World::RefreshComponentList() {
+  if (!componentsDirty_) return;
+  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  componentsDirty_ = false;
+}
+
+void World::UnloadScenes() {
+  std::vector<GameObject*> doomed;
+  for (GameObject* r : roots_)
+    if (r->sceneIndex_ != -1) doomed.push_back(r);
+  for (GameObject* r : doomed) DestroyNow(r);
+  // Objects still queued for a delayed destroy went with their scene.
+  destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
+                                     [&](const auto& e) {
+                                       for (auto& o : objects_)
+                                         if (o.get() == e.first) return false;
+                                       for (auto& o : objects_)
+                                         for (auto& c : o->components_)
+                                           if (c.get() == e.first) return false;
+                                       return true;
+                                     }),
+                      destroyQueue_.end());
+  RefreshComponentList();
+}
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#pragma once
+// The world: every live scene object, the scene list, the clock and the frame
+// loop. One World is current at a time (World::Current()); the app and the
+// tests create it, game code reaches it through the free helpers below.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Coroutine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Reflect.h"
+
+namespace engine {
+
+class Physics;
+
+// A scene file failed validation: every problem, one per line, each naming
+// the file, the object path and the field.
+class SceneLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class World {
+ public:
+  static constexpr float kFixedDeltaTime = 0.02f;
+  static constexpr int kMaxFixedStepsPerFrame = 8;
+
+  explicit World(std::string assetDir = CROWDIG_ASSET_DIR);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World& Current();
+  static bool HasCurrent();
+
+  // ---- scenes ----
+  // Scene files relative to the asset directory, index 0 = boot scene.
+  void SetSceneList(std::vector<std::string> files);
+  // Reads assets/scenes/list.json.
+  void LoadSceneList();
+  const std::vector<std::string>& sceneList() const { return sceneList_; }
+  // Loads at once (used at start-up and by tests): throws SceneLoadError and
+  // leaves the world untouched when the file is invalid.
+  void LoadSceneNow(int index);
+  // Replaces the open scenes at the end of the current frame.
+  void LoadScene(int index);
+  int activeSceneIndex() const { return activeScene_; }
+  // Checks a scene file without running it; returns the problems (empty = ok).
+  std::vector<std::string> ValidateScene(int index);
+  // Template files ("templates/follower.json"), loaded once.
+  TemplateRef LoadTemplate(const std::string& path);
+
+  // ---- objects ----
+  GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+  // Copies a template (or a live object) under `parent`, or at a placement.
+  GameObject* Instantiate(const TemplateRef& templ, Transform* parent = nullptr);
+  GameObject* Instantiate(const TemplateRef& templ, const Vector3& position, const Quaternion& rotation,
+                          Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // Marks for destruction after `delay` seconds of game time; 0 means at the
+  // end of the current pass. Destroy is deferred so that a pass over the
+  // objects never sees its list change under it and a handler may destroy
+  // its own object safely; the sweep runs after each pass.
+  void Destroy(Object* obj, float delay = 0);
+  void DontDestroyOnLoad(GameObject* go);
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  GameObject* FindByPath(const std::string& path) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    for (GameObject* r : roots_)
+      if (T* t = r->GetComponentInChildren<T>(false)) {
+        if (t->enabled()) return t;
+        for (T* c : r->GetComponentsInChildren<T>(false))
+          if (c->enabled()) return c;
+      }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (GameObject* r : roots_)
+      for (T* c : r->GetComponentsInChildren<T>(false)) out.push_back(c);
+    return out;
+  }
+
+  // ---- frame loop ----
+  // Advances one frame of `dt` seconds (see Tick in World.cpp for the order).
+  void Tick(float dt);
+
+  double time() const { return time_; }
+  float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
+  float unscaledFrameTime() const { return deltaTime_; }
+  float smoothDeltaTime() const { return smoothDeltaTime_; }
+  long long frameCount() const { return frame_; }
+  bool inFixedStep() const { return inFixedStep_; }
+
+  Physics& physics() { return *physics_; }
+  const std::string& assetDir() const { return assetDir_; }
+
+  // ---- used by GameObject/Component ----
+  void StartRoutine(Component* owner, Routine routine);
+  void StopRoutines(Component* owner);
+  void Adopt(GameObject* go);                 // object created outside the world joins it
+  void ComponentAdded(Component* c);          // awake now when its object is active
+  void ActivationChanged(GameObject* go);     // deliver OnEnable / OnDisable in the subtree
+  void ComponentEnabledChanged(Component* c);
+  void RootsChanged(GameObject* go);
+  // Calls a component moment, logging instead of propagating an exception.
+  template <class F>
+  void Guard(Component* c, const char* moment, F&& f);
+
+ private:
+  struct Pending;
+  struct RoutineEntry {
+    Component* owner;
+    std::weak_ptr<void> life;
+    Routine::Handle handle;
+  };
+  void AwakeObjects(const std::vector<GameObject*>& created);
+  void AwakeTree(GameObject* go);
+  void StartPending();
+  void RunFixedStep();
+  template <class F>
+  void ForEachComponent(F&& f);
+  void ResumeRoutines(WaitKind phase);
+  void Sweep();
+  void DestroyNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void UnloadScenes();
+  void RefreshComponentList();
+  std::vector<GameObject*> BuildScene(int index, std::vector<std::string>& errors);
+
+  std::string assetDir_;
+  std::vector<std::string> sceneList_;
+  int activeScene_ = -1;
+  int pendingScene_ = -1;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;  // live components in creation order
+  bool componentsDirty_ = false;
+  std::vector<std::pair<Object*, double>> destroyQueue_;
+  std::vector<RoutineEntry> routines_;
+  std::vector<std::pair<std::string, TemplateRef>> templates_;
+
+  double time_ = 0;
+  float deltaTime_ = 0;
+  float smoothDeltaTime_ = 0;
+  float fixedAccumulator_ = 0;
+  long long frame_ = 0;
+  bool inFixedStep_ = false;
+  std::unique_ptr<Physics> physics_;
+};
+
+template <class F>
+inline void World::Guard(Component* c, const char* moment, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(c->TypeName() + " on " + c->gameObject().Path() + ": " + moment + " stopped: " + e.what());
+  }
+}
+
+
+// ---- free helpers for game code ----
+inline World& world() { return World::Current(); }
+inline void Destroy(Object* obj, float delay = 0) { World::Current().Destroy(obj, delay); }
+template <class T>
+T* FindObjectOfType() {
+  return World::Current().FindObjectOfType<T>();
+}
+
+struct Time {
+  static double time() { return World::Current().time(); }
+  static float deltaTime() { return World::Current().deltaTime(); }
+  static float fixedDeltaTime() { return World::kFixedDeltaTime; }
+  static float smoothDeltaTime() { return World::Current().smoothDeltaTime(); }
+  static long long frameCount() { return World::Current().frameCount(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// Device buffers of one engine::Mesh: interleaved position/uv/normal and
+// 32-bit indices. Sync() re-uploads only when the mesh's version moved.
+#include <cstdint>
+
+#include "engine/Mesh.h"
+
+namespace engine {
+
+// Vertex attribute locations every shader uses (layout(location = N)).
+enum VertexAttribute : uint32_t {
+  kAttribPosition = 0,
+  kAttribUV = 1,
+  kAttribNormal = 2,
+  kAttribColor = 3,
+  kAttribInstanceMatrix = 4,  // four vec4 columns: 4..7
+  kAttribInstanceColor = 8,
+};
+
+class GpuMesh {
+ public:
+  GpuMesh() = default;
+  ~GpuMesh();
+  GpuMesh(const GpuMesh&) = delete;
+  GpuMesh& operator=(const GpuMesh&) = delete;
+
+  // Uploads when `mesh` changed since the last call; false without a context.
+  bool Sync(const Mesh& mesh);
+  // One draw of the synced triangles (instances > 0 draws instanced with
+  // matrix+colour from `instanceBuffer`, bound by the caller's layout).
+  void Draw() const;
+  void DrawInstanced(uint32_t instanceBuffer, int instanceCount) const;
+
+  int indexCount() const { return indexCount_; }
+  uint64_t uploadCount() const { return uploads_; }
+  uint64_t syncedVersion() const { return version_; }
+
+ private:
+  void Release();
+
+  uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
+  int indexCount_ = 0;
+  size_t vertexCapacity_ = 0, indexCapacity_ = 0;
+  size_t vertexCount_ = 0, sourceIndexCount_ = 0;
+  uint64_t version_ = 0;
+  uint64_t uploads_ = 0;
+  uint64_t generation_ = 0;
+};
+
+}  // namespace engine
