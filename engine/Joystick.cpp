@@ -1,5 +1,6 @@
 #include "engine/Joystick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Input.h"
@@ -41,7 +42,7 @@ void Joystick::Release(int fingerId) {
 void Joystick::Update() {
   // Touch handling: the first touch that begins in the play area and not on a
   // button owns the stick until it ends.
-  Canvas* canvas = GetComponentInParent<Canvas>();
+  Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
   const Vector2 screen = Input::screenSize();
   const float scale = canvas ? canvas->ScaleFor(screen) : 1.0f;
   const Vector2 canvasSize = canvas ? canvas->CanvasSizeFor(screen) : screen;
