@@ -1,0 +1,98 @@
+#pragma once
+// Storage of the player profile, plus small file helpers for JSON files under
+// the persistent data directory. A static class: it holds no state beyond two
+// fixed settings.
+//
+// The profile is the compact JSON text of PlayerGameProfile under the
+// preference key "GameData". Every directory and file name argument is
+// relative to the data directory; absolute paths and ".." are refused (logged
+// at error level, nothing done, empty result) so a bad name can never touch
+// files outside it.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Reflect.h"
+#include "framework/PlayerGameProfile.h"
+
+namespace Framework {
+
+class DataManagerTestAccess;
+
+class DataManager {
+ public:
+  DataManager() = delete;
+
+  // The stored profile, or none on a first start. A stored text that cannot be
+  // read is copied to "GameData.unreadable" (.2, .3, ... when taken), logged,
+  // and gives none, so the caller starts a new profile without losing it.
+  static std::optional<PlayerGameProfile> PlayerGameProfileData();
+  static void SetPlayerGameProfileData(const PlayerGameProfile& value);
+
+  // The data directory joined with dir; empty for a refused dir.
+  static std::string GetFullPath(const std::string& dir);
+
+  // The file's whole text (a byte-order mark is honoured and dropped), or
+  // empty when it does not exist. Throws std::runtime_error when an existing
+  // file cannot be read.
+  static std::string ReadJsonToString(const std::string& directory, const std::string& fileName);
+  // Replaces the file with jSON and one line feed. Failures are logged, never
+  // thrown; the old content stays until the new one is complete.
+  static void WriteJson(const std::string& directory, const std::string& fileName, const std::string& jSON);
+  // A file of the save directory parsed as JSON; none when missing, empty or
+  // not valid JSON (the last is logged).
+  static std::optional<engine::Json> ReadJsonToObject(const std::string& fileName);
+
+  // A missing file is no error.
+  static void DeleteFile(const std::string& directory, const std::string& fileName);
+  static void DeleteProcessedDebrisFile(const std::string& fileName);
+  // Files directly inside the directory; subdirectories stay. Throws
+  // std::filesystem::filesystem_error when the directory cannot be listed.
+  static void DeleteAllFilesInDir(const std::string& directory);
+
+  // Files directly inside the directory, oldest creation first (equal times
+  // keep listing order). Throws std::filesystem::filesystem_error when the
+  // directory cannot be listed.
+  static std::vector<std::filesystem::directory_entry> GetAllFilesContent(const std::string& directory);
+  // Texts of the files whose extension contains "json", in the order above.
+  static std::vector<std::string> GetJsonStringsFromAllFiles(const std::string& directory);
+
+  // Two upper-case digits per byte.
+  static std::string ByteArrayToHex(const std::vector<std::uint8_t>& ba);
+  // Throws std::invalid_argument for an odd length or a non-hex character.
+  static std::vector<std::uint8_t> StringToByteArray(const std::string& hex);
+
+  // Reserved hooks for record files; they store and load nothing.
+  template <class T>
+  static void SaveData(const T& /*data*/, const std::string& /*baseDir*/, const std::string& /*fileName*/) {}
+  template <class T>
+  static T LoadData(const std::string& /*baseDir*/, const std::string& /*fileName*/) {
+    return T{};
+  }
+
+ private:
+  friend class DataManagerTestAccess;
+
+  static inline const std::string saveKey{"GameData"};
+  static constexpr bool usePrefs = true;
+  static inline const std::string profileFileName{"_playerGameProfile.json"};
+
+  static bool UsePrefs();
+  static void EnsureSaveDirectory();
+  static std::optional<PlayerGameProfile> ParseProfile(const std::string& text, const std::string& source);
+
+  static inline std::optional<bool> usePrefsForTesting_;
+};
+
+// TEST ONLY: lets tests run the profile through the save file instead of the
+// preference store. Game code never calls it.
+class DataManagerTestAccess {
+ public:
+  static void SetUsePrefs(bool value) { DataManager::usePrefsForTesting_ = value; }
+  static void ResetUsePrefs() { DataManager::usePrefsForTesting_.reset(); }
+  static const std::string& ProfileFileName() { return DataManager::profileFileName; }
+};
+
+}  // namespace Framework
