@@ -1,0 +1,197 @@
+// Seeded random cut sequences: invariants of the cell grid, and the dug area
+// against an independent polygon library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+
+#include <geos_c.h>
+
+#include "DiggingTestUtil.h"
+#include "digging/VectorEx.h"
+
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using engine::Vector2;
+
+namespace {
+
+struct Cut {
+  bool capsule = false;
+  Vector2 from, to;
+  float diameter = 1.2f;
+  ClipType type = ClipType::Sub;
+};
+
+// Cuts on and around a trunk at (ox, oy) of size w x h; long and short
+// capsules, some starting or ending off the trunk, one in five an Add.
+std::vector<Cut> RandomCuts(uint32_t seed, int count, float ox, float oy, float w, float h) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> ux(ox - 0.8f, ox + w + 0.8f), uy(oy - 0.8f, oy + h + 0.8f);
+  std::uniform_real_distribution<float> step(-1.2f, 1.2f), diameter(0.2f, 1.6f), unit(0.0f, 1.0f);
+  std::vector<Cut> cuts;
+  for (int i = 0; i < count; ++i) {
+    Cut c;
+    c.from = Vector2(ux(rng), uy(rng));
+    c.capsule = unit(rng) < 0.7f;
+    c.to = c.from + Vector2(step(rng), step(rng));
+    c.diameter = diameter(rng);
+    c.type = unit(rng) < 0.2f ? ClipType::Add : ClipType::Sub;
+    cuts.push_back(c);
+  }
+  return cuts;
+}
+
+// Runs the cut through the tool; returns the ring in the trunk-local frame,
+// empty when the move was too short to cut.
+Path Apply(TrunkGrid& grid, DigToolShape& tool, const Cut& c) {
+  tool.diameter = c.diameter;
+  bool cut = true;
+  if (c.capsule) {
+    cut = CutCapsule(grid, tool, c.from, c.to, c.type);
+  } else {
+    CutCircle(grid, tool, c.from, c.type);
+  }
+  if (!cut) return {};
+  const IntPoint P2 = VectorEx::ToVector2i(Vector2(grid.position.x, grid.position.y));
+  Path local;
+  for (const IntPoint& p : tool.vertices) local.emplace_back(p.X - P2.X, p.Y - P2.Y);
+  return local;
+}
+
+// Union of the intervals along one border line covered by the cell's outline.
+std::vector<std::pair<int64_t, int64_t>> BorderCover(const DestructibleBlock& cell, bool vertical,
+                                                     int64_t line) {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (const Path& ring : cell.polygons) {
+    for (size_t k = 0; k < ring.size(); ++k) {
+      const IntPoint& a = ring[k];
+      const IntPoint& b = ring[(k + 1) % ring.size()];
+      if (vertical && a.X == line && b.X == line) spans.emplace_back(std::min(a.Y, b.Y), std::max(a.Y, b.Y));
+      if (!vertical && a.Y == line && b.Y == line) spans.emplace_back(std::min(a.X, b.X), std::max(a.X, b.X));
+    }
+  }
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<int64_t, int64_t>> merged;
+  for (const auto& s : spans) {
+    if (!merged.empty() && s.first <= merged.back().second) {
+      merged.back().second = std::max(merged.back().second, s.second);
+    } else {
+      merged.push_back(s);
+    }
+  }
+  return merged;
+}
+
+class Geos {
+ public:
+  Geos() : h_(GEOS_init_r()) {}
+  ~Geos() { GEOS_finish_r(h_); }
+  GEOSGeometry* Polygon(const Path& ring) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h_, static_cast<unsigned>(ring.size() + 1), 2);
+    for (size_t i = 0; i <= ring.size(); ++i) {
+      const IntPoint& p = ring[i % ring.size()];
+      GEOSCoordSeq_setXY_r(h_, seq, static_cast<unsigned>(i), static_cast<double>(p.X),
+                           static_cast<double>(p.Y));
+    }
+    return GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, seq), nullptr, 0);
+  }
+  // Replaces `into` by the result of op(into, other); frees both inputs.
+  template <class Op>
+  GEOSGeometry* Combine(GEOSGeometry* into, GEOSGeometry* other, Op op) {
+    GEOSGeometry* result = op(h_, into, other);
+    GEOSGeom_destroy_r(h_, into);
+    GEOSGeom_destroy_r(h_, other);
+    return result;
+  }
+  GEOSContextHandle_t h() const { return h_; }
+
+ private:
+  GEOSContextHandle_t h_;
+};
+
+struct SeededCuts : ::testing::TestWithParam<uint32_t> {};
+
+}  // namespace
+
+TEST_P(SeededCuts, CellsStayInsideTheirSquaresAndAgreeOnSharedBorders) {
+  TrunkGrid grid = MakeGrid(0.5f, 8, 6, 1.0f, engine::Vector3(1.25f, -0.75f, 3.0f));
+  DigToolShape tool;
+  const int64_t S = grid.blockSizeScaled;
+  for (const Cut& c : RandomCuts(GetParam(), 120, 1.25f, -0.75f, grid.width, grid.height)) {
+    const double before = grid.MaterialArea();
+    Apply(grid, tool, c);
+    const double after = grid.MaterialArea();
+    if (c.type == ClipType::Sub) {
+      EXPECT_LE(after, before + 1e-12);
+    } else {
+      EXPECT_GE(after, before - 1e-12);
+    }
+  }
+  for (int x = 0; x < grid.resolutionX; ++x) {
+    for (int y = 0; y < grid.resolutionY; ++y) {
+      for (const Path& ring : grid.Block(x, y).polygons) {
+        for (const IntPoint& p : ring) {
+          ASSERT_TRUE(p.X >= x * S && p.X <= (x + 1) * S && p.Y >= y * S && p.Y <= (y + 1) * S)
+              << "cell " << x << "," << y << " point " << p.X << "," << p.Y;
+        }
+      }
+      if (x + 1 < grid.resolutionX) {
+        EXPECT_EQ(BorderCover(grid.Block(x, y), true, (x + 1) * S),
+                  BorderCover(grid.Block(x + 1, y), true, (x + 1) * S))
+            << "vertical border right of " << x << "," << y;
+      }
+      if (y + 1 < grid.resolutionY) {
+        EXPECT_EQ(BorderCover(grid.Block(x, y), false, (y + 1) * S),
+                  BorderCover(grid.Block(x, y + 1), false, (y + 1) * S))
+            << "horizontal border above " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_P(SeededCuts, RemainingAreaMatchesAnIndependentPolygonLibrary) {
+  TrunkGrid grid = MakeGrid(0.5f, 10, 10, 1.0f, engine::Vector3(-2.0f, 0.5f, 0.0f));
+  DigToolShape tool;
+  Geos geos;
+  const int64_t W = grid.resolutionX * grid.blockSizeScaled, H = grid.resolutionY * grid.blockSizeScaled;
+  const Path outline = {{0, H}, {0, 0}, {W, 0}, {W, H}};
+  GEOSGeometry* material = geos.Polygon(outline);
+  for (const Cut& c : RandomCuts(GetParam() * 7919u, 150, -2.0f, 0.5f, grid.width, grid.height)) {
+    const Path ring = Apply(grid, tool, c);
+    if (ring.empty()) continue;
+    GEOSGeometry* shape = geos.Polygon(ring);
+    if (c.type == ClipType::Sub) {
+      material = geos.Combine(material, shape, GEOSDifference_r);
+    } else {
+      shape = geos.Combine(shape, geos.Polygon(outline), GEOSIntersection_r);
+      material = geos.Combine(material, shape, GEOSUnion_r);
+    }
+    ASSERT_NE(material, nullptr);
+  }
+  double expected = 0.0;
+  GEOSArea_r(geos.h(), material, &expected);
+  GEOSGeom_destroy_r(geos.h(), material);
+  const double scale = static_cast<double>(VectorEx::float2int64) * VectorEx::float2int64;
+  const double actual = grid.MaterialArea() * scale;
+  EXPECT_NEAR(actual, expected, 1e-6 * static_cast<double>(W) * static_cast<double>(H))
+      << "relative " << (actual - expected) / (static_cast<double>(W) * H);
+}
+
+TEST_P(SeededCuts, PatchedWallMeshEqualsAFullJoin) {
+  TrunkGrid grid = MakeGrid(0.5f, 7, 9);
+  DigToolShape tool;
+  for (const Cut& c : RandomCuts(GetParam() + 1000u, 80, 0.0f, 0.0f, grid.width, grid.height)) {
+    Apply(grid, tool, c);
+    TrunkGrid joined = grid;
+    joined.UpdateEdgeMesh();
+    ASSERT_EQ(grid.edgeMesh.vertices, joined.edgeMesh.vertices);
+    ASSERT_EQ(grid.edgeMesh.uv, joined.edgeMesh.uv);
+    ASSERT_EQ(grid.edgeMesh.normals, joined.edgeMesh.normals);
+    ASSERT_EQ(grid.edgeMesh.triangles, joined.edgeMesh.triangles);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SeededCuts, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
