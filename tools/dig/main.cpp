@@ -1,0 +1,137 @@
+// crowdig-dig: cuts a list of circles and capsules into one trunk with the
+// game's own digging code and writes the cells' polygons as JSON.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "DigInput.h"
+#include "digging/DigToolShape.h"
+#include "digging/TrunkGrid.h"
+
+namespace {
+
+void PrintUsage() {
+  std::cerr << "usage: crowdig-dig --in FILE.json --out FILE.json [--mask-png FILE.png]\n";
+}
+
+nlohmann::json WriteResult(const TrunkGrid& grid, int applied, int skipped) {
+  nlohmann::json cells = nlohmann::json::array();
+  for (size_t i = 0; i < grid.blocks.size(); ++i) {
+    nlohmann::json rings = nlohmann::json::array();
+    for (const auto& ring : grid.blocks[i].polygons) {
+      nlohmann::json points = nlohmann::json::array();
+      for (const auto& p : ring) points.push_back({p.X, p.Y});
+      rings.push_back(std::move(points));
+    }
+    cells.push_back({{"x", static_cast<int>(i) % grid.resolutionX},
+                     {"y", static_cast<int>(i) / grid.resolutionX},
+                     {"rings", std::move(rings)}});
+  }
+  return {{"cells", std::move(cells)},
+          {"area", grid.MaterialArea()},
+          {"edgeVertices", grid.edgeMesh.vertices.size()},
+          {"edgeIndices", grid.edgeMesh.triangles.size()},
+          {"cutsApplied", applied},
+          {"cutsSkipped", skipped}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string inPath, outPath, maskPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) {
+        std::cerr << "crowdig-dig: " << arg << " needs a file name after it\n";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--in") {
+      if (!value(inPath)) return 2;
+    } else if (arg == "--out") {
+      if (!value(outPath)) return 2;
+    } else if (arg == "--mask-png") {
+      if (!value(maskPath)) return 2;
+    } else if (arg == "--help" || arg == "-h") {
+      PrintUsage();
+      return 0;
+    } else {
+      std::cerr << "crowdig-dig: unknown option " << arg << "\n";
+      PrintUsage();
+      return 2;
+    }
+  }
+  if (inPath.empty() || outPath.empty()) {
+    PrintUsage();
+    return 2;
+  }
+
+  DigInput input;
+  try {
+    input = ReadDigInput(inPath);
+  } catch (const DigInputError& e) {
+    std::cerr << "crowdig-dig: " << e.what() << "\n";
+    return 1;
+  }
+
+  TrunkGrid grid;
+  grid.position = input.position;
+  grid.blockSize = input.blockSize;
+  grid.resolutionX = input.resolutionX;
+  grid.resolutionY = input.resolutionY;
+  grid.depth = input.depth;
+  grid.Initialize();
+
+  DigToolShape tool;
+  tool.diameter = input.diameter;
+  tool.segmentCount = input.segmentCount;
+  tool.touchMoveDistance = input.touchMoveDistance;
+  int applied = 0, skipped = 0;
+  for (size_t i = 0; i < input.cuts.size(); ++i) {
+    const DigInput::Cut& cut = input.cuts[i];
+    tool.clipType = cut.clip;
+    const auto execute = [&](const IClip& clip) { grid.ExecuteClip(clip, cut.clip); };
+    bool done;
+    if (cut.capsule) {
+      // A moved touch whose previous cut ended at the capsule's start.
+      tool.previousTouchPoint = cut.from;
+      done = tool.ApplyTouch(TouchPhase::Moved, cut.to, execute);
+    } else {
+      done = tool.ApplyTouch(TouchPhase::Began, cut.from, execute);
+    }
+    if (done) {
+      ++applied;
+    } else {
+      ++skipped;
+      std::cerr << "crowdig-dig: " << inPath << ": cuts[" << i
+                << "] is not longer than tool.touchMoveDistance and was not cut; lengthen it or lower "
+                   "touchMoveDistance\n";
+    }
+  }
+
+  std::ofstream out(outPath);
+  if (!out) {
+    std::cerr << "crowdig-dig: cannot write " << outPath << "; check that its folder exists\n";
+    return 2;
+  }
+  out << WriteResult(grid, applied, skipped).dump() << "\n";
+  if (!out.good()) {
+    std::cerr << "crowdig-dig: writing " << outPath << " failed\n";
+    return 2;
+  }
+  if (!maskPath.empty()) {
+    std::cerr << "crowdig-dig: --mask-png " << maskPath
+              << ": painting the face mask needs the renderer, which this build does not have yet; "
+                 "no PNG written\n";
+  }
+  std::cout << "crowdig-dig: " << applied << " cuts, area " << grid.MaterialArea() << ", "
+            << grid.edgeMesh.vertices.size() << " wall vertices -> " << outPath << "\n";
+  return 0;
+}
