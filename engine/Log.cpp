@@ -39,6 +39,8 @@ void Log::Write(LogLevel level, const std::string& line) {
     std::fprintf(s.file, "%s%s\n", Prefix(level), line.c_str());
     std::fflush(s.file);
   }
+  // Bounded: a long session logs a line per save.
+  if (s.all.size() >= 20000) s.all.erase(s.all.begin(), s.all.begin() + 10000);
   s.all.push_back({level, line});
   if (level != LogLevel::Info) s.captured.push_back({level, line});
 }
