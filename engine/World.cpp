@@ -73,10 +73,16 @@ class SceneBuilder : public RefResolver {
 
   std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath) {
     std::unique_ptr<GameObject> go = BuildTree(j, parentPath);
-    for (auto& p : pendingFields_) ApplyFields(p);
-    pendingFields_.clear();
+    ResolvePending();
     return go;
   }
+  // Field values are read once every object of the file exists.
+  void ResolvePending() {
+    for (auto& p : pendingFields_) ApplyFields(p);
+    pendingFields_.clear();
+  }
+
+  std::unique_ptr<GameObject> BuildUnresolved(const Json& j) { return BuildTree(j, ""); }
 
   GameObject* ResolveObject(const std::string& id) override {
     auto it = ids_.find(id);
@@ -291,16 +297,11 @@ std::vector<GameObject*> World::BuildScene(int index, std::vector<std::string>& 
   // One builder for the whole file so ids resolve across root objects.
   SceneBuilder b(*this, file, errors);
   std::vector<std::unique_ptr<GameObject>> rootsOwned;
-  {
-    // Build every root first, then resolve fields once for all of them.
-    struct Access : SceneBuilder {
-      using SceneBuilder::SceneBuilder;
-    };
-  }
   for (const Json& oj : j["objects"]) {
-    std::unique_ptr<GameObject> r = b.Build(oj, "");
+    std::unique_ptr<GameObject> r = b.BuildUnresolved(oj);
     if (r) rootsOwned.push_back(std::move(r));
   }
+  b.ResolvePending();
   CollectOwned(b, built);
   if (!errors.empty()) return {};
   for (auto& r : rootsOwned) {

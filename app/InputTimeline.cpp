@@ -1,0 +1,99 @@
+#include "app/InputTimeline.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+const char* kKeys[] = {"Space", "Left", "Right", "Up", "Down", "Escape", "Return"};
+const char* kPhases[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+
+template <size_t N>
+int IndexOf(const char* (&names)[N], const std::string& s) {
+  for (size_t i = 0; i < N; ++i)
+    if (s == names[i]) return static_cast<int>(i);
+  return -1;
+}
+}  // namespace
+
+InputTimeline InputTimeline::FromJson(const engine::Json& j, const std::string& file) {
+  auto fail = [&](size_t i, const std::string& what) {
+    throw std::runtime_error(file + ": events[" + std::to_string(i) + "]: " + what);
+  };
+  if (!j.is_object() || !j.contains("events") || !j["events"].is_array())
+    throw std::runtime_error(file + ": expected {\"events\": [ ... ]}; see the README's input format");
+  InputTimeline tl;
+  const auto& ev = j["events"];
+  for (size_t i = 0; i < ev.size(); ++i) {
+    const auto& e = ev[i];
+    if (!e.is_object() || !e.contains("t") || !e["t"].is_number()) fail(i, "each event needs a number \"t\" (game seconds)");
+    InputEvent x;
+    x.t = e["t"].get<double>();
+    if (x.t < 0) fail(i, "\"t\" must not be negative");
+    if (e.contains("tap")) {
+      if (!e["tap"].is_string()) fail(i, "\"tap\" takes an object path string");
+      x.kind = InputEvent::Kind::Tap;
+      x.path = e["tap"].get<std::string>();
+    } else if (e.contains("joystick")) {
+      if (e["joystick"].is_null()) {
+        x.kind = InputEvent::Kind::JoystickRelease;
+      } else {
+        if (!e["joystick"].is_number()) fail(i, "\"joystick\" takes a number in [-1, 1] or null");
+        x.kind = InputEvent::Kind::Joystick;
+        x.value = std::clamp(e["joystick"].get<float>(), -1.0f, 1.0f);
+      }
+    } else if (e.contains("key")) {
+      const int k = e["key"].is_string() ? IndexOf(kKeys, e["key"].get<std::string>()) : -1;
+      if (k < 0) fail(i, "\"key\" must be one of Space, Left, Right, Up, Down, Escape, Return");
+      x.kind = InputEvent::Kind::Key;
+      x.key = static_cast<engine::Key>(k);
+      x.down = e.value("down", true);
+    } else if (e.contains("touch")) {
+      const auto& t = e["touch"];
+      const int ph = t.is_object() && t.contains("phase") && t["phase"].is_string() ? IndexOf(kPhases, t["phase"].get<std::string>()) : -1;
+      if (ph < 0 || !t.contains("x") || !t.contains("y") || !t["x"].is_number() || !t["y"].is_number())
+        fail(i, "\"touch\" takes {\"finger\": 0, \"phase\": \"Began|Moved|Stationary|Ended|Canceled\", \"x\": px, \"y\": px}");
+      x.kind = InputEvent::Kind::Touch;
+      x.finger = t.value("finger", 0);
+      x.phase = static_cast<engine::TouchPhase>(ph);
+      x.position = {t["x"].get<float>(), t["y"].get<float>()};
+    } else {
+      fail(i, "an event needs one of \"tap\", \"joystick\", \"key\", \"touch\"");
+    }
+    tl.events_.push_back(x);
+  }
+  std::stable_sort(tl.events_.begin(), tl.events_.end(), [](const InputEvent& a, const InputEvent& b) { return a.t < b.t; });
+  return tl;
+}
+
+InputTimeline InputTimeline::FromFile(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error(file + ": cannot open the input file; check the path");
+  engine::Json j;
+  try {
+    j = engine::Json::parse(in);
+  } catch (const engine::Json::parse_error& e) {
+    throw std::runtime_error(file + ": not valid JSON (" + std::string(e.what()) + ")");
+  }
+  return FromJson(j, file);
+}
+
+InputTimeline InputTimeline::Demo() {
+  // The boot scene hands over after 1 s; level 1 needs five points.
+  engine::Json events = engine::Json::array();
+  events.push_back({{"t", 1.5}, {"tap", "Canvas/MainView/PlayButton"}});
+  events.push_back({{"t", 2.0}, {"tap", "Canvas/GameView/DebugButton"}});
+  for (int i = 0; i < 5; ++i) events.push_back({{"t", 2.5 + 0.25 * i}, {"tap", "Canvas/SettingsView/AddScoreButton"}});
+  events.push_back({{"t", 7.5}, {"tap", "Canvas/WinView/NextButton"}});
+  return FromJson({{"events", events}}, "(built-in demo input)");
+}
+
+std::vector<InputEvent> InputTimeline::TakeDue(double now) {
+  std::vector<InputEvent> due;
+  while (next_ < events_.size() && events_[next_].t <= now + 1e-9) due.push_back(events_[next_++]);
+  return due;
+}
+
+}  // namespace app

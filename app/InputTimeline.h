@@ -1,0 +1,52 @@
+#pragma once
+// A scripted input for headless runs: a JSON list of events at game times.
+//
+//   {"events": [
+//     {"t": 1.5, "tap": "Canvas/MainView/PlayButton"},
+//     {"t": 2.0, "joystick": 0.4},              // hold this deflection
+//     {"t": 4.0, "joystick": null},             // let go
+//     {"t": 2.0, "key": "Space", "down": true}, // Space, Left, Right, Up, Down, Escape, Return
+//     {"t": 3.0, "touch": {"finger": 0, "phase": "Began", "x": 270, "y": 300}}
+//   ]}
+//
+// An event runs before the first frame that starts at or after its time.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Reflect.h"
+
+namespace app {
+
+struct InputEvent {
+  double t = 0;
+  enum class Kind { Tap, Joystick, JoystickRelease, Key, Touch } kind = Kind::Tap;
+  std::string path;           // Tap
+  float value = 0;            // Joystick
+  engine::Key key = engine::Key::Space;
+  bool down = true;           // Key
+  int finger = 0;             // Touch
+  engine::TouchPhase phase = engine::TouchPhase::Began;
+  engine::Vector2 position{0};
+};
+
+class InputTimeline {
+ public:
+  // Throws std::runtime_error naming the file and the event that is wrong.
+  static InputTimeline FromJson(const engine::Json& j, const std::string& file);
+  static InputTimeline FromFile(const std::string& file);
+  // Play, then the debug score control until the level is won, then Next.
+  static InputTimeline Demo();
+
+  // Events due at `now` that have not run yet, in file order.
+  std::vector<InputEvent> TakeDue(double now);
+  bool empty() const { return next_ >= events_.size(); }
+  double lastTime() const { return events_.empty() ? 0 : events_.back().t; }
+
+ private:
+  std::vector<InputEvent> events_;
+  size_t next_ = 0;
+};
+
+}  // namespace app

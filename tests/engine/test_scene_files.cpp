@@ -1,0 +1,178 @@
+// Scene files: loading, references, templates and the messages for bad input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Physics.h"
+#include "engine/Template.h"
+#include "engine/World.h"
+
+namespace {
+
+class Target : public engine::Component {
+ public:
+  int count = 0;
+  float speed = 1.5f;
+  std::string label = "x";
+  engine::Ref<engine::GameObject> other;
+  engine::Ref<Target> peer;
+  engine::TemplateRef spawn;
+  std::vector<int> numbers;
+  static void Reflect(engine::Fields<Target>& f) {
+    f.Field("count", &Target::count)
+        .Field("speed", &Target::speed)
+        .Field("label", &Target::label)
+        .Field("other", &Target::other)
+        .Field("peer", &Target::peer)
+        .Field("spawn", &Target::spawn)
+        .Field("numbers", &Target::numbers);
+  }
+};
+CROWDIG_REGISTER_COMPONENT(Target);
+
+class SceneFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("crowdig_scene_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_ / "scenes");
+    std::filesystem::create_directories(dir_ / "templates");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+  std::string dir() const { return dir_.string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SceneFiles, LoadsHierarchyFieldsAndForwardReferences) {
+  Write("scenes/a.json", R"({"objects": [
+    {"name": "Root", "id": "root", "tag": "Player", "position": [1, 2, 3], "components": [
+      {"type": "Target", "count": 4, "label": "hello", "other": "#leaf", "peer": "#leaf", "numbers": [3, 1, 2]}],
+     "children": [{"name": "Mid", "children": [{"name": "Leaf", "id": "leaf", "components": [{"type": "Target"}]}]}]}]})");
+  engine::World w(dir());
+  w.SetSceneList({"scenes/a.json"});
+  w.LoadSceneNow(0);
+  engine::GameObject* root = w.FindByPath("Root");
+  ASSERT_NE(root, nullptr);
+  auto* t = root->GetComponent<Target>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->count, 4);
+  EXPECT_FLOAT_EQ(t->speed, 1.5f);  // not in the file: keeps its default
+  EXPECT_EQ(t->label, "hello");
+  EXPECT_EQ(t->numbers, (std::vector<int>{3, 1, 2}));
+  engine::GameObject* leaf = w.FindByPath("Root/Mid/Leaf");
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(t->other.get(), leaf);
+  EXPECT_EQ(t->peer.get(), leaf->GetComponent<Target>());
+  EXPECT_EQ(w.FindWithTag("Player"), root);
+  EXPECT_EQ(leaf->transform().position(), engine::Vector3(1, 2, 3));
+}
+
+// Every broken file names the file, the object path and what to fix.
+TEST_F(SceneFiles, BadInputIsReportedWithFileObjectAndField) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    const char* expected;
+  } cases[] = {
+      {"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       "scenes/bad.json: object A: unknown component \"Nope\""},
+      {"unknown field", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Target", "cuont": 1}]}]}]})",
+       "scenes/bad.json: object A/B: Target: unknown field \"cuont\""},
+      {"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Target", "count": "three"}]}]})",
+       "scenes/bad.json: object A: Target.count: expected an integer"},
+      {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Target", "other": "#ghost"}]}]})",
+       "scenes/bad.json: object A: Target.other: no object with id \"#ghost\""},
+      {"missing component on target", R"({"objects": [{"name": "A", "components": [{"type": "Target", "peer": "#b"}]}, {"name": "B", "id": "b"}]})",
+       "has no Target component"},
+      {"missing template", R"({"objects": [{"name": "A", "components": [{"type": "Target", "spawn": "@templates/none.json"}]}]})",
+       "templates/none.json: cannot open the file"},
+      {"not json", R"({"objects": [)", "scenes/bad.json: not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    Write("scenes/bad.json", c.scene);
+    engine::World w(dir());
+    w.SetSceneList({"scenes/bad.json"});
+    try {
+      w.LoadSceneNow(0);
+      ADD_FAILURE() << c.what << ": loaded without complaint";
+    } catch (const engine::SceneLoadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << c.what << ": got " << e.what();
+    }
+    EXPECT_TRUE(w.roots().empty()) << c.what << ": something half-loaded stayed";
+  }
+}
+
+TEST_F(SceneFiles, TemplatesCopyWithTheirOwnReferences) {
+  Write("templates/pair.json", R"({"template": {"name": "Pair", "components": [{"type": "Target", "other": "#kid"}],
+    "children": [{"name": "Kid", "id": "kid"}]}})");
+  Write("scenes/a.json", R"({"objects": [{"name": "Spawner", "components": [{"type": "Target", "spawn": "@templates/pair.json"}]}]})");
+  engine::World w(dir());
+  w.SetSceneList({"scenes/a.json"});
+  w.LoadSceneNow(0);
+  auto* spawner = w.FindByPath("Spawner")->GetComponent<Target>();
+  ASSERT_TRUE(spawner->spawn);
+  engine::GameObject* a = w.Instantiate(spawner->spawn, &w.FindByPath("Spawner")->transform());
+  engine::GameObject* b = w.Instantiate(spawner->spawn, engine::Vector3(5, 0, 0), engine::Quaternion(1, 0, 0, 0));
+  EXPECT_EQ(a->transform().parent(), &w.FindByPath("Spawner")->transform());
+  EXPECT_EQ(b->transform().position(), engine::Vector3(5, 0, 0));
+  // Each copy's reference points into that copy, not into the other.
+  EXPECT_EQ(a->GetComponent<Target>()->other.get(), &a->transform().GetChild(0)->gameObject());
+  EXPECT_EQ(b->GetComponent<Target>()->other.get(), &b->transform().GetChild(0)->gameObject());
+}
+
+TEST_F(SceneFiles, SceneLoadReplacesOpenScenesButKeepsSurvivors) {
+  Write("scenes/a.json", R"({"objects": [{"name": "Keep"}, {"name": "Drop"}]})");
+  Write("scenes/b.json", R"({"objects": [{"name": "Fresh"}]})");
+  engine::World w(dir());
+  w.SetSceneList({"scenes/a.json", "scenes/b.json"});
+  w.LoadSceneNow(0);
+  engine::Ref<engine::GameObject> keep = w.FindByPath("Keep");
+  engine::Ref<engine::GameObject> drop = w.FindByPath("Drop");
+  w.DontDestroyOnLoad(keep.get());
+  w.LoadScene(1);
+  EXPECT_TRUE(drop) << "the load waits for the end of the frame";
+  w.Tick(1.0f / 60);
+  EXPECT_TRUE(keep);
+  EXPECT_FALSE(drop);
+  EXPECT_NE(w.FindByPath("Fresh"), nullptr);
+  EXPECT_EQ(w.activeSceneIndex(), 1);
+}
+
+// Sensor contacts: exactly one enter and one exit per crossing.
+TEST(Triggers, OneEnterAndOneExitPerCrossing) {
+  struct Counter : engine::Component {
+    int enters = 0, exits = 0;
+    void OnTriggerEnter(engine::Collider&) override { ++enters; }
+    void OnTriggerExit(engine::Collider&) override { ++exits; }
+  };
+  engine::World w;
+  engine::GameObject* mover = w.CreateObject("Mover");
+  mover->AddComponent<engine::Rigidbody>();
+  mover->AddComponent<engine::SphereCollider>()->radius = 0.5f;
+  auto* counter = mover->AddComponent<Counter>();
+  engine::GameObject* gate = w.CreateObject("Gate");
+  auto* box = gate->AddComponent<engine::BoxCollider>();
+  box->isTrigger = true;
+  box->size = {4, 4, 1};
+  gate->transform().SetPosition({0, 0, 5});
+  auto* rb = mover->GetComponent<engine::Rigidbody>();
+  for (int step = 0; step < 120; ++step) {
+    rb->MovePosition(mover->transform().position() + engine::Vector3(0, 0, 0.1f));
+    w.Tick(engine::World::kFixedDeltaTime);
+  }
+  EXPECT_EQ(counter->enters, 1);
+  EXPECT_EQ(counter->exits, 1);
+  // Back through the gate, then deactivating it while inside ends the contact once.
+  for (int step = 0; step < 75; ++step) {
+    rb->MovePosition(mover->transform().position() - engine::Vector3(0, 0, 0.1f));
+    w.Tick(engine::World::kFixedDeltaTime);
+  }
+  EXPECT_EQ(counter->enters, 2);
+  gate->SetActive(false);
+  w.Tick(engine::World::kFixedDeltaTime);
+  EXPECT_EQ(counter->exits, 2);
+}
+
+}  // namespace
