@@ -1,0 +1,186 @@
+#include "framework/GameManager.h"
+
+#include <numeric>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "framework/DataManager.h"
+
+namespace Framework {
+
+CROWDIG_REGISTER_COMPONENT_NS(Framework, GameManager);
+
+namespace {
+constexpr const char* kNotFirstSessionKey = "NotFirstSession";
+constexpr const char* kLastRandomLevelIndexKey = "lastRandomLevelIndex";
+constexpr float kWinPopupDelay = 3.0f;
+constexpr int kFirstLevelWithAds = 5;
+}  // namespace
+
+GameManager* GameManager::Instance() {
+  if (!instance_) instance_ = engine::FindObjectOfType<GameManager>();
+  return instance_.get();
+}
+
+int GameManager::LevelScore() const {
+  return std::accumulate(previousLevelScores.begin(), previousLevelScores.end(), 0) + levelScore + levelBonusScore;
+}
+
+void GameManager::Awake() {
+  engine::World& w = engine::World::Current();
+  am = w.FindObjectOfType<::AudioManager>();
+  lm = w.FindObjectOfType<Framework::LevelManager>();
+  mm = w.FindObjectOfType<Framework::MenuManager>();
+  sm = w.FindObjectOfType<Framework::ShopManager>();
+  InitGameData();
+}
+
+void GameManager::InitGameData() {
+  if (std::optional<PlayerGameProfile> stored = DataManager::PlayerGameProfileData()) {
+    engine::Log::Info("PlayerGameProfile found, loading values...");
+    activeProfile = std::move(*stored);
+    return;
+  }
+  activeProfile = PlayerGameProfile{};
+  engine::Log::Info("PlayerGameProfile not found, creating one...");
+  // Remembered now so the level manager's cycle draw below can reach this
+  // profile through Instance().
+  instance_ = this;
+  if (lm) {
+    activeProfile.currentLevelsCycleData = lm->GetCycleByCycleIndex(0);
+  } else {
+    engine::Log::Error("GameManager on " + gameObject().Path() +
+                       ": no active LevelManager in the scene; add one so a new profile gets its first level cycle");
+  }
+  Save();
+}
+
+void GameManager::Start() {
+  CheckFirstSession();
+  levelScore = 0;
+  bestScore = activeProfile.bestScore;
+  if (mm) {
+    mm->UpdateMainMenuLabels();
+    mm->UpdateInGameCurrencyLabel();
+  }
+  PrepGameAtCurrentLevel();
+  adCooldown_ = isFirstSession ? firstSession_ShowNewAdCooldown : general_ShowNewAdCooldown;
+}
+
+void GameManager::CheckFirstSession() {
+  if (engine::Prefs::HasKey(kNotFirstSessionKey)) {
+    isFirstSession = false;
+    return;
+  }
+  isFirstSession = true;
+  engine::Prefs::SetInt(kNotFirstSessionKey, 1);
+}
+
+void GameManager::PrepGameAtCurrentLevel() {
+  levelScore = 0;
+  levelBonusScore = 0;
+  // Every step from here on needs a level; the scene must provide one.
+  if (!lm) return;
+  LevelConfig* level = lm->Current();
+  level->gameObject().SetActive(true);
+}
+
+void GameManager::StartGameAtCurrentLevel() {
+  levelScore = 0;
+  levelBonusScore = 0;
+  if (lm) lm->Current();
+  if (mm) {
+    mm->UpdateLevelStartLabels();
+    mm->UpdateInGameCurrencyLabel();
+    mm->EnableView(mm->gameView);
+  }
+  activeState = GameState::InGame;
+}
+
+void GameManager::StartEOL() { activeState = GameState::EOL; }
+
+void GameManager::FailGameAtCurrentLevel() {
+  activeState = GameState::NotInGame;
+  // Before HandleBestScore: the label compares with the best as it stood.
+  if (mm) mm->UpdateLevelFailLabels();
+  HandleBestScore();
+  previousLevelScores.clear();
+  if (mm) mm->EnableView(mm->failView);
+}
+
+void GameManager::HandleBestScore() {
+  const int runScore = LevelScore();
+  if (runScore > bestScore) {
+    bestScore = runScore;
+    activeProfile.bestScore = runScore;
+    Save();
+  }
+  if (mm) mm->UpdateMainMenuLabels();
+}
+
+void GameManager::WinGameAtCurrentLevel() {
+  activeState = GameState::NotInGame;
+  if (engine::Prefs::HasKey(kLastRandomLevelIndexKey)) engine::Prefs::DeleteKey(kLastRandomLevelIndexKey);
+  previousLevelScores.push_back(levelScore + levelBonusScore);
+  if (mm) {
+    mm->UpdateLevelWinLabels();
+    mm->UpdateInGameCurrencyLabel();
+  }
+  if (lm) lm->IncreaseCurrentLevel();
+  StartCoroutine(DelayedWinPopup());
+}
+
+engine::Routine GameManager::DelayedWinPopup() {
+  co_await engine::WaitForSeconds(kWinPopupDelay);
+  // The menu may have gone with a partly torn-down scene.
+  if (!mm) co_return;
+  mm->EnableView(mm->winView);
+}
+
+void GameManager::ReloadScene() {
+  engine::World& w = engine::World::Current();
+  w.LoadScene(w.activeSceneIndex());
+}
+
+void GameManager::OnAddScore(int modifier, bool addBonus, bool combineBoth) {
+  if (addBonus) {
+    levelBonusScore += modifier;
+    if (!combineBoth) ++levelScore;
+  } else {
+    ++levelScore;  // a plain score step counts one whatever the modifier
+  }
+  // The state is not consulted: reaching the target always books the win.
+  if (lm && levelScore >= lm->Current()->targetScore) WinGameAtCurrentLevel();
+  if (mm) mm->UpdateInGameLabels();
+}
+
+void GameManager::OnAddCoins(int amount) {
+  activeProfile.coins += amount;
+  EOLCoinsCollected += amount;
+  Save();
+}
+
+bool GameManager::CanBuy(int amount) const { return activeProfile.coins > amount; }
+
+void GameManager::ShowInterstitialAtWinOrFail() {
+  // The first levels are kept free of interruptions.
+  if (!lm || lm->currentLevel < kFirstLevelWithAds) return;
+  const float t = static_cast<float>(engine::Time::time());
+  const float c = static_cast<float>(activeProfile.currentAdCycle);
+  // A stored counter of 0 would divide by zero; treat it as always due.
+  const bool due = c != 0 ? t / c >= adCooldown_ : true;
+  if (!due) return;
+  ++activeProfile.currentAdCycle;
+  Save();
+}
+
+void GameManager::ShowRewardedToSkipLevel() {}
+
+void GameManager::AddDummyScore() { OnAddScore(0, false, false); }
+void GameManager::AddDummyBonus() { OnAddScore(1, true, false); }
+void GameManager::AddDummyCoins() { OnAddCoins(1000); }
+
+void GameManager::Save() const { DataManager::SetPlayerGameProfileData(activeProfile); }
+
+}  // namespace Framework

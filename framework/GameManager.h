@@ -1,0 +1,103 @@
+#pragma once
+// The game scene's single manager: game state, level and run scores, coins,
+// the profile in memory, and the start / end-of-level / win / fail
+// transitions with the view each one shows. One attempt at a level is one
+// instance of the game scene; ReloadScene starts the next.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Coroutine.h"
+#include "engine/Joystick.h"
+#include "engine/Object.h"
+#include "engine/Reflect.h"
+#include "framework/GameState.h"
+#include "framework/LevelManager.h"
+#include "framework/MenuManager.h"
+#include "framework/PlayerGameProfile.h"
+#include "framework/ShopManager.h"
+#include "presentation/AudioManager.h"
+
+namespace Framework {
+
+class GameManager : public engine::Component {
+ public:
+  // After the level manager (its level list feeds a new profile's cycle 0),
+  // before ordinary components, which may read the profile when created.
+  static constexpr int kExecutionOrder = -50;
+
+  engine::Ref<engine::Joystick> joystick;
+  int EOLCoinsCollected = 0;  // every amount passed to OnAddCoins by this instance
+  GameState activeState = GameState::NotInGame;
+  std::string saveKey = "_gameKey_";  // prefix of the sound preference key
+  float general_ShowNewAdCooldown = 0;
+  float firstSession_ShowNewAdCooldown = 0;
+  bool isFirstSession = true;
+  PlayerGameProfile activeProfile;
+  int levelScore = 0;
+  int levelBonusScore = 0;
+  int bestScore = 0;  // working copy of the profile's best score
+  std::vector<int> previousLevelScores;  // final scores of the levels won since creation or the last fail
+
+  static void Reflect(engine::Fields<GameManager>& f) {
+    using G = GameManager;
+    f.Field("joystick", &G::joystick)
+        .Field("activeState", &G::activeState)
+        .Field("saveKey", &G::saveKey)
+        .Field("general_ShowNewAdCooldown", &G::general_ShowNewAdCooldown)
+        .Field("firstSession_ShowNewAdCooldown", &G::firstSession_ShowNewAdCooldown)
+        .Method("StartGameAtCurrentLevel", &G::StartGameAtCurrentLevel)
+        .Method("ReloadScene", &G::ReloadScene)
+        .Method("ShowInterstitialAtWinOrFail", &G::ShowInterstitialAtWinOrFail)
+        .Method("ShowRewardedToSkipLevel", &G::ShowRewardedToSkipLevel)
+        .Method("AddDummyScore", &G::AddDummyScore)
+        .Method("AddDummyBonus", &G::AddDummyBonus)
+        .Method("AddDummyCoins", &G::AddDummyCoins);
+  }
+
+  // The remembered manager, found again in the loaded scenes once the one it
+  // remembers is gone. Null outside the game scene.
+  static GameManager* Instance();
+
+  ::AudioManager* AudioManager() const { return am.get(); }
+  Framework::LevelManager* LevelManager() const { return lm.get(); }
+  Framework::MenuManager* MenuManager() const { return mm.get(); }
+  Framework::ShopManager* ShopManager() const { return sm.get(); }
+  float adCooldown() const { return adCooldown_; }
+  // The run score: earlier wins of this instance plus this level's scores.
+  int LevelScore() const;
+
+  void Awake() override;
+  void Start() override;
+
+  void StartGameAtCurrentLevel();
+  void StartEOL();
+  void FailGameAtCurrentLevel();
+  void WinGameAtCurrentLevel();
+  engine::Routine DelayedWinPopup();
+  void ReloadScene();
+  void PrepGameAtCurrentLevel();
+  void OnAddScore(int modifier, bool addBonus, bool combineBoth);
+  void OnAddCoins(int amount);
+  bool CanBuy(int amount) const;
+  void ShowInterstitialAtWinOrFail();
+  void ShowRewardedToSkipLevel();
+  void AddDummyScore();
+  void AddDummyBonus();
+  void AddDummyCoins();
+
+ private:
+  void CheckFirstSession();
+  void InitGameData();
+  void HandleBestScore();
+  void Save() const;
+
+  static inline engine::Ref<GameManager> instance_;
+  engine::Ref<::AudioManager> am;
+  engine::Ref<Framework::LevelManager> lm;
+  engine::Ref<Framework::MenuManager> mm;
+  engine::Ref<Framework::ShopManager> sm;
+  float adCooldown_ = 0;
+};
+
+}  // namespace Framework

@@ -1,0 +1,16 @@
+#pragma once
+// Serializable pointer at a level container. Kept for scene data that carries
+// it; the game reads none of it.
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/Reflect.h"
+
+namespace Framework {
+
+struct LevelData {
+  engine::Ref<engine::GameObject> levelDataContainer;
+
+  static void Reflect(engine::Fields<LevelData>& f) { f.Field("levelDataContainer", &LevelData::levelDataContainer); }
+};
+
+}  // namespace Framework

@@ -1,0 +1,74 @@
+#pragma once
+// Maps the endless level number onto the authored level objects through
+// cycles of cycleLength numbers: authored cycles first, then random ones. The
+// cycle in progress lives in the profile so a restart continues it.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/Reflect.h"
+#include "framework/LevelConfig.h"
+#include "framework/LevelsCycle.h"
+
+namespace Framework {
+
+class LevelManager : public engine::Component {
+ public:
+  // The level list must exist before the game manager's creation step asks
+  // for cycle 0, which may be drawn from it.
+  static constexpr int kExecutionOrder = -100;
+
+  int currentLevel = 0;  // 1-based overall level number; from the profile on the first frame
+  engine::Ref<engine::GameObject> levelDataParent;  // its direct children are the levels
+  engine::Ref<LevelConfig> current;
+  std::vector<engine::Ref<LevelConfig>> levels;  // empty entry for a child without LevelConfig
+  int cycleLength = 1;
+  int gameCycleIndex = 0;
+  std::vector<LevelsCycle> levelCycleData;  // authored cycles; entry k is cycle k
+  LevelsCycle activeLevelCycle;
+
+  static void Reflect(engine::Fields<LevelManager>& f) {
+    f.Field("currentLevel", &LevelManager::currentLevel)
+        .Field("levelDataParent", &LevelManager::levelDataParent)
+        .Field("cycleLength", &LevelManager::cycleLength)
+        .Field("gameCycleIndex", &LevelManager::gameCycleIndex)
+        .Field("levelCycleData", &LevelManager::levelCycleData);
+  }
+
+  void Awake() override;
+  void Start() override;
+
+  // The level being played; also stored in `current`. Throws std::out_of_range
+  // when the cycle or the level list has no such position.
+  LevelConfig* Current();
+  // Advances the level number (and at a cycle end the stored cycle) and saves.
+  void IncreaseCurrentLevel();
+  // Authored cycle `ind` or, past the authored ones, a new random cycle that
+  // is also put into the profile.
+  LevelsCycle GetCycleByCycleIndex(int ind);
+  // cycleLength level numbers drawn from 1..levels.size(), distinct while
+  // there are enough levels.
+  std::vector<int> GenerateRandomLevelCycleLevels(const std::vector<engine::Ref<LevelConfig>>& levelList) const;
+
+  // One message per violated limit of the scene data, each naming the object,
+  // the field and the fix. Empty when the level setup is playable.
+  std::vector<std::string> ValidationProblems() const;
+
+  int currentLevelInCycle() const { return currentLevelInCycle_; }
+  int currentLevelIndexInCycle() const { return currentLevelIndexInCycle_; }
+  int dataGameCycleIndex() const { return dataGameCycleIndex_; }
+
+ private:
+  void InitLevelCycleData();
+  int GetRealCurrentLevelIndexFromCycle() const;
+  void UpdateLevelCycleData();
+
+  int currentLevelInCycle_ = 1;
+  int currentLevelIndexInCycle_ = 0;
+  int dataGameCycleIndex_ = 0;
+  int lastRandomLevelIndex_ = 0;  // kept from older scene data; unused
+};
+
+}  // namespace Framework

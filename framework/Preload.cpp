@@ -1,0 +1,16 @@
+#include "framework/Preload.h"
+
+#include "engine/World.h"
+
+namespace Framework {
+
+CROWDIG_REGISTER_COMPONENT_NS(Framework, Preload);
+
+void Preload::Start() { StartCoroutine(LoadGameScene()); }
+
+engine::Routine Preload::LoadGameScene() {
+  co_await engine::WaitForSeconds(1.0f);
+  engine::World::Current().LoadScene(kGameSceneIndex);
+}
+
+}  // namespace Framework

@@ -1,0 +1,3 @@
+#include "presentation/AudioManager.h"
+
+CROWDIG_REGISTER_COMPONENT(AudioManager);
