@@ -205,25 +205,46 @@ void TrunkGrid::UpdateChangedEdgeMesh() {
       WriteCell(index, vertexStart_[static_cast<size_t>(index)], indexStart_[static_cast<size_t>(index)]);
     }
   } else {
-    // Everything after the first changed cell moves: keep the old tail aside,
-    // then lay the cells out again, copying unchanged runs in one go.
-    const size_t v0 = vertexStart_[first];
-    const size_t t0 = indexStart_[first];
-    tailVertices_.assign(edgeMesh.vertices.begin() + v0, edgeMesh.vertices.end());
-    tailUv_.assign(edgeMesh.uv.begin() + v0, edgeMesh.uv.end());
-    tailNormals_.assign(edgeMesh.normals.begin() + v0, edgeMesh.normals.end());
-    tailTriangles_.assign(edgeMesh.triangles.begin() + t0, edgeMesh.triangles.end());
+    // Cells from the first to the last changed one are laid out again (the
+    // unchanged ones among them from a copy); everything after the last one
+    // only slides by the size difference, in place.
+    const size_t last = static_cast<size_t>(changed_.back());
+    const size_t v0 = vertexStart_[first], t0 = indexStart_[first];
+    const size_t spanEndV = vertexStart_[last + 1], spanEndT = indexStart_[last + 1];
+    const size_t oldNV = vertexStart_[n], oldNT = indexStart_[n];
+    tailVertices_.assign(edgeMesh.vertices.begin() + v0, edgeMesh.vertices.begin() + spanEndV);
+    tailUv_.assign(edgeMesh.uv.begin() + v0, edgeMesh.uv.begin() + spanEndV);
+    tailNormals_.assign(edgeMesh.normals.begin() + v0, edgeMesh.normals.begin() + spanEndV);
+    tailTriangles_.assign(edgeMesh.triangles.begin() + t0, edgeMesh.triangles.begin() + spanEndT);
 
-    size_t NV = vertexStart_[n], NT = indexStart_[n];
+    size_t NV = oldNV, NT = oldNT;
     for (int index : changed_) {
       const size_t i = static_cast<size_t>(index);
       NV = NV - (vertexStart_[i + 1] - vertexStart_[i]) + blocks[i].subVertices.size();
       NT = NT - (indexStart_[i + 1] - indexStart_[i]) + blocks[i].subTriangles.size();
     }
-    edgeMesh.vertices.resize(NV);
-    edgeMesh.uv.resize(NV);
-    edgeMesh.normals.resize(NV);
-    edgeMesh.triangles.resize(NT);
+    auto slide = [](auto& array, size_t from, size_t oldEnd, size_t newEnd) {
+      if (newEnd > oldEnd) {
+        array.resize(newEnd);
+        std::move_backward(array.begin() + from, array.begin() + oldEnd, array.end());
+      } else if (newEnd < oldEnd) {
+        std::move(array.begin() + from, array.begin() + oldEnd, array.begin() + (from - (oldEnd - newEnd)));
+        array.resize(newEnd);
+      }
+    };
+    slide(edgeMesh.vertices, spanEndV, oldNV, NV);
+    slide(edgeMesh.uv, spanEndV, oldNV, NV);
+    slide(edgeMesh.normals, spanEndV, oldNV, NV);
+    slide(edgeMesh.triangles, spanEndT, oldNT, NT);
+    const uint32_t tailShift = static_cast<uint32_t>(NV) - static_cast<uint32_t>(oldNV);  // wraps when shrinking
+    if (tailShift != 0) {
+      uint32_t* tri = edgeMesh.triangles.data();
+      for (size_t i = spanEndT + NT - oldNT; i < NT; ++i) tri[i] += tailShift;
+    }
+    for (size_t c = last + 1; c < n; ++c) {
+      vertexStart_[c] = vertexStart_[c] + NV - oldNV;
+      indexStart_[c] = indexStart_[c] + NT - oldNT;
+    }
 
     size_t vAt = v0, tAt = t0;
     size_t cell = first;
@@ -238,7 +259,7 @@ void TrunkGrid::UpdateChangedEdgeMesh() {
       const uint32_t shift = static_cast<uint32_t>(vAt) - static_cast<uint32_t>(oldV);
       const uint32_t* in = tailTriangles_.data() + (oldT - t0);
       uint32_t* out = edgeMesh.triangles.data() + tAt;
-      for (size_t i = 0; i < countT; ++i) out[i] = in[i] + shift;  // wraps for negative shifts
+      for (size_t i = 0; i < countT; ++i) out[i] = in[i] + shift;
       for (size_t c = cell; c < end; ++c) {
         vertexStart_[c] = vertexStart_[c] - oldV + vAt;
         indexStart_[c] = indexStart_[c] - oldT + tAt;
@@ -257,9 +278,6 @@ void TrunkGrid::UpdateChangedEdgeMesh() {
       tAt += blocks[i].subTriangles.size();
       cell = i + 1;
     }
-    // The old start of the cell after the last changed one is still in
-    // vertexStart_[cell] until copyUnchanged rewrites it.
-    copyUnchanged(n);
     vertexStart_[n] = NV;
     indexStart_[n] = NT;
   }

@@ -94,7 +94,8 @@ class TrunkGrid : public IDestructible {
   std::vector<int> changed_;
   std::vector<char> isChanged_;
   EdgeMeshChange lastChange_;
-  // Old tail of edgeMesh while cells after the first changed one move.
+  // Copy of the wall mesh from the first to the last changed cell while
+  // those cells are laid out again.
   std::vector<engine::Vector3> tailVertices_;
   std::vector<engine::Vector2> tailUv_;
   std::vector<engine::Vector3> tailNormals_;
