@@ -36,6 +36,12 @@ InputTimeline InputTimeline::FromJson(const engine::Json& j, const std::string& 
       if (!e["tap"].is_string()) fail(i, "\"tap\" takes an object path string");
       x.kind = InputEvent::Kind::Tap;
       x.path = e["tap"].get<std::string>();
+      if (e.contains("every")) {
+        if (!e["every"].is_number() || e["every"].get<double>() <= 0) fail(i, "\"every\" takes a number of seconds above 0");
+        if (!e.contains("while") || !e["while"].is_string()) fail(i, "a repeating tap needs \"while\": a game state such as \"InGame\"");
+        x.every = e["every"].get<double>();
+        x.whileState = e["while"].get<std::string>();
+      }
     } else if (e.contains("joystick")) {
       if (e["joystick"].is_null()) {
         x.kind = InputEvent::Kind::JoystickRelease;
@@ -85,15 +91,16 @@ InputTimeline InputTimeline::Demo() {
   engine::Json events = engine::Json::array();
   events.push_back({{"t", 1.5}, {"tap", "Canvas/MainView/PlayButton"}});
   events.push_back({{"t", 2.0}, {"tap", "Canvas/GameView/DebugButton"}});
-  for (int i = 0; i < 5; ++i) events.push_back({{"t", 2.5 + 0.25 * i}, {"tap", "Canvas/SettingsView/AddScoreButton"}});
-  events.push_back({{"t", 7.5}, {"tap", "Canvas/WinView/NextButton"}});
+  events.push_back({{"t", 2.5}, {"tap", "Canvas/SettingsView/AddScoreButton"}, {"every", 0.25}, {"while", "InGame"}});
+  // The win view comes 3 s after the win; level 10 at most needs ten taps.
+  events.push_back({{"t", 9.0}, {"tap", "Canvas/WinView/NextButton"}});
   return FromJson({{"events", events}}, "(built-in demo input)");
 }
 
-std::vector<InputEvent> InputTimeline::TakeDue(double now) {
-  std::vector<InputEvent> due;
-  while (next_ < events_.size() && events_[next_].t <= now + 1e-9) due.push_back(events_[next_++]);
-  return due;
+void InputTimeline::Insert(const InputEvent& e) {
+  auto at = std::upper_bound(events_.begin() + static_cast<long>(next_), events_.end(), e,
+                             [](const InputEvent& a, const InputEvent& b) { return a.t < b.t; });
+  events_.insert(at, e);
 }
 
 }  // namespace app

@@ -6,8 +6,12 @@
 //     {"t": 2.0, "joystick": 0.4},              // hold this deflection
 //     {"t": 4.0, "joystick": null},             // let go
 //     {"t": 2.0, "key": "Space", "down": true}, // Space, Left, Right, Up, Down, Escape, Return
-//     {"t": 3.0, "touch": {"finger": 0, "phase": "Began", "x": 270, "y": 300}}
+//     {"t": 3.0, "touch": {"finger": 0, "phase": "Began", "x": 270, "y": 300}},
+//     {"t": 2.5, "tap": "Canvas/SettingsView/AddScoreButton", "every": 0.25, "while": "InGame"}
 //   ]}
+//
+// "every" repeats a tap at that interval for as long as the game state named
+// by "while" holds (checked before each repeat, the first tap included).
 //
 // An event runs before the first frame that starts at or after its time.
 #include <optional>
@@ -29,6 +33,8 @@ struct InputEvent {
   int finger = 0;             // Touch
   engine::TouchPhase phase = engine::TouchPhase::Began;
   engine::Vector2 position{0};
+  double every = 0;        // > 0: a repeating tap
+  std::string whileState;  // the repeat runs while the game is in this state
 };
 
 class InputTimeline {
@@ -39,12 +45,30 @@ class InputTimeline {
   // Play, then the debug score control until the level is won, then Next.
   static InputTimeline Demo();
 
-  // Events due at `now` that have not run yet, in file order.
-  std::vector<InputEvent> TakeDue(double now);
+  // Events due at `now` that have not run yet, in time order. A repeating
+  // event is taken while `stateIs(whileState)` holds and then comes back
+  // `every` seconds later; once the state differs it is dropped.
+  template <class StateIs>
+  std::vector<InputEvent> TakeDue(double now, StateIs&& stateIs) {
+    std::vector<InputEvent> due, again;
+    while (next_ < events_.size() && events_[next_].t <= now + 1e-9) {
+      InputEvent e = events_[next_++];
+      if (e.every > 0) {
+        if (!stateIs(e.whileState)) continue;
+        InputEvent later = e;
+        later.t += e.every;
+        again.push_back(later);
+      }
+      due.push_back(e);
+    }
+    for (const InputEvent& e : again) Insert(e);
+    return due;
+  }
   bool empty() const { return next_ >= events_.size(); }
   double lastTime() const { return events_.empty() ? 0 : events_.back().t; }
 
  private:
+  void Insert(const InputEvent& e);
   std::vector<InputEvent> events_;
   size_t next_ = 0;
 };

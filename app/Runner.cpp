@@ -52,7 +52,8 @@ engine::Json Runner::Run(const RunOptions& o, InputTimeline input) {
   engine::Json taps = engine::Json::array();
   for (long long f = 0; f < frames; ++f) {
     engine::Input::BeginFrame();
-    for (const InputEvent& e : input.TakeDue(world.time())) Apply(e, taps);
+    for (const InputEvent& e : input.TakeDue(world.time(), [](const std::string& state) { return GameStateName() == state; }))
+      Apply(e, taps);
     world.Tick(dt);
   }
 

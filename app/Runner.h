@@ -30,5 +30,7 @@ class Runner {
 void AddGameReport(engine::Json& report);
 // GameManager, LevelManager and profile figures.
 void AddGameStateReport(engine::Json& report);
+// "NotInGame", "InGame", "EOL", or empty outside the game scene.
+std::string GameStateName();
 
 }  // namespace app
