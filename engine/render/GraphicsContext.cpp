@@ -200,6 +200,16 @@ void GraphicsContext::MakeCurrent() {
   g_current = this;
 }
 
+void GraphicsContext::ReleaseCurrent() {
+  if (!g_current) return;
+  if (g_current->window_) {
+    SDL_GL_MakeCurrent(g_current->window_, nullptr);
+  } else {
+    eglMakeCurrent(static_cast<EGLDisplay>(g_current->eglDisplay_), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+  g_current = nullptr;
+}
+
 void GraphicsContext::SwapBuffers() {
   if (window_) SDL_GL_SwapWindow(window_);
 }

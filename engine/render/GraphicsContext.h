@@ -41,6 +41,8 @@ class GraphicsContext {
   uint32_t defaultFramebuffer() const { return defaultFbo_; }
 
   void MakeCurrent();
+  // Leaves no context current (GL objects then act as headless no-ops).
+  static void ReleaseCurrent();
   // Presents a window frame; a no-op offscreen.
   void SwapBuffers();
   // Follows a window resize: call when the window reports a new size.

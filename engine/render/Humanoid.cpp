@@ -16,7 +16,7 @@ Humanoid::Humanoid() {
   // Limbs hang from their joint so a rotation swings them about the shoulder or hip.
   meshes_.push_back(PrimitiveMesh::Cube({0.30f, 0.14f, 0.18f}, {0, 0, 0}));
   meshes_.push_back(PrimitiveMesh::Cube({0.34f, 0.32f, 0.20f}, {0, 0.16f, 0}));
-  meshes_.push_back(PrimitiveMesh::Sphere(0.13f, 12, 8, {0, 0.13f, 0}));
+  meshes_.push_back(PrimitiveMesh::Sphere(0.13f, 10, 6, {0, 0.13f, 0}));
   meshes_.push_back(PrimitiveMesh::Capsule(0.055f, 0.40f, 8, 4, {0, -0.17f, 0}));
   meshes_.push_back(PrimitiveMesh::Capsule(0.07f, 0.48f, 8, 4, {0, -0.22f, 0}));
   const Color body = Color::White(), skin(1.0f, 0.86f, 0.72f, 1.0f), legs(0.75f, 0.75f, 0.8f, 1.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/Renderer.h"
 #include "GpuTest.h"
@@ -101,6 +102,35 @@ TEST_F(RenderTextureTest, BrushPassesStampIntoTheirOwnMaskOnly) {
   renderer.DrawMeshNow(brush, brushMaterial, 3, Matrix4(1));
   RenderTexture::SetActive(nullptr);
   EXPECT_EQ(maskA.ReadBack(TextureFormat::Alpha8).GetPixel(8, 32).a, 1.0f);
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST(GraphicsContextTest, EmptyOffscreenSizeIsRefused) {
+  std::string error;
+  EXPECT_EQ(GraphicsContext::CreateOffscreen(0, 10, &error), nullptr);
+  EXPECT_NE(error.find("0x10"), std::string::npos) << error;
+}
+
+// Headless code paths run the same calls with no context at all.
+TEST(NoContextTest, RenderCallsAreHarmlessWithoutAContext) {
+  GraphicsContext* previous = GraphicsContext::Current();
+  GraphicsContext::ReleaseCurrent();
+  RenderTexture rt(16, 16);
+  EXPECT_FALSE(rt.Create());
+  RenderTexture::SetActive(&rt);
+  RenderTexture::ClearActive(Color::White());
+  EXPECT_EQ(rt.ReadBack(TextureFormat::RGBA8).width(), 16);
+  Renderer renderer;
+  const Mesh quad = PrimitiveMesh::Quad();
+  renderer.DrawMeshNow(quad, Material("unlit"), 0, Matrix4(1));
+  EXPECT_EQ(renderer.stats().drawCalls, 0);
+  RenderTexture::SetActive(nullptr);
+  if (previous) previous->MakeCurrent();
 }
 
 }  // namespace
