@@ -38,7 +38,10 @@ bool World::HasCurrent() { return g_current != nullptr; }
 
 // ---------------------------------------------------------------- scene files
 
-void World::SetSceneList(std::vector<std::string> files) { sceneList_ = std::move(files); }
+void World::SetSceneList(std::vector<std::string> files) {
+  sceneList_ = std::move(files);
+  validScenes_.clear();
+}
 
 namespace {
 Json ReadJsonFile(const std::string& path, const std::string& shown) {
@@ -332,7 +335,10 @@ std::vector<std::string> World::ValidateScene(int index) {
 }
 
 void World::LoadSceneNow(int index) {
-  std::vector<std::string> problems = ValidateScene(index);
+  // A file is checked in a scratch world once; reloads trust that check.
+  std::vector<std::string> problems;
+  if (std::find(validScenes_.begin(), validScenes_.end(), index) == validScenes_.end()) problems = ValidateScene(index);
+  if (problems.empty() && std::find(validScenes_.begin(), validScenes_.end(), index) == validScenes_.end()) validScenes_.push_back(index);
   if (!problems.empty()) {
     std::string all;
     for (const auto& e : problems) all += (all.empty() ? "" : "\n") + e;

@@ -141,6 +141,7 @@ class World {
   std::vector<std::string> sceneList_;
   int activeScene_ = -1;
   int pendingScene_ = -1;
+  std::vector<int> validScenes_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
