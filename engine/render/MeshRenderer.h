@@ -1,0 +1,43 @@
+#pragma once
+// Shows a mesh with a material at its object's placement. Scenes either name
+// a primitive ("cube", "quad", "sphere", "cylinder", "capsule") with a size
+// and colour, or code sets `mesh` and the material directly. Pure data: the
+// scene renderer draws it, headless runs just keep it.
+#include <memory>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/Reflect.h"
+
+namespace engine {
+
+class MeshRenderer : public Component {
+ public:
+  std::string primitive;  // empty: code supplies the mesh
+  Vector3 size{1};
+  Color color = Color::White();
+  std::string shader = "lit";
+  bool castShadows = true;
+  static void Reflect(Fields<MeshRenderer>& f) {
+    f.Field("primitive", &MeshRenderer::primitive)
+        .Field("size", &MeshRenderer::size)
+        .Field("color", &MeshRenderer::color)
+        .Field("shader", &MeshRenderer::shader)
+        .Field("castShadows", &MeshRenderer::castShadows);
+  }
+
+  std::shared_ptr<Mesh> mesh;
+  // Shared between every renderer that was given it.
+  std::shared_ptr<Material> sharedMaterial;
+  // This object's own copy, made on first use, so a tint stays on this object.
+  Material* material();
+
+  void Awake() override;
+
+ private:
+  bool ownsMaterial_ = false;
+};
+
+}  // namespace engine
