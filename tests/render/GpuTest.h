@@ -16,14 +16,16 @@ class GpuTest : public ::testing::Test {
   static constexpr int kWidth = 64, kHeight = 64;
 
   static void SetUpTestSuite() {
-    if (!context_ && error_.empty()) context_ = GraphicsContext::CreateOffscreen(kWidth, kHeight, &error_);
+    // Kept until exit on purpose: tearing EGL down unloads the driver, and
+    // its allocations would then be reported with no module to suppress by.
+    if (!context_ && error_.empty()) context_ = GraphicsContext::CreateOffscreen(kWidth, kHeight, &error_).release();
   }
   void SetUp() override {
     if (!context_) GTEST_SKIP() << "no offscreen GL context on this machine: " << error_;
     context_->MakeCurrent();
     RenderTexture::SetActive(nullptr);
   }
-  static inline std::unique_ptr<GraphicsContext> context_;
+  static inline GraphicsContext* context_ = nullptr;
   static inline std::string error_;
 };
 

@@ -42,7 +42,11 @@ TEST_P(PngRoundTrip, DecodesToTheSameSizeAndPixelsTopRowFirst) {
 INSTANTIATE_TEST_SUITE_P(Formats, PngRoundTrip,
                          ::testing::Values(PngCase{TextureFormat::RGBA8, 37, 19, 4},
                                            PngCase{TextureFormat::Alpha8, 1024, 1024, 1},
-                                           PngCase{TextureFormat::R8, 1, 3, 1}));
+                                           PngCase{TextureFormat::R8, 1, 3, 1}),
+                         [](const ::testing::TestParamInfo<PngCase>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
+                                  std::to_string(info.param.channels) + "ch";
+                         });
 
 TEST(ImageTest, WritePngReportsAnUnwritablePath) {
   Image img(4, 4, TextureFormat::RGBA8);
