@@ -28,12 +28,18 @@ class Mesh {
   }
   // Area-weighted vertex normals from the triangles.
   void RecalculateNormals();
-  // Marks the arrays changed; renderers re-upload on the next draw.
-  void Touch() { ++version_; }
+  // Marks the arrays changed; renderers re-upload on the next draw. Versions
+  // come from one process-wide counter, so a new mesh at a freed mesh's
+  // address never looks unchanged to a cache keyed by address.
+  void Touch() { version_ = NextVersion(); }
   uint64_t version() const { return version_; }
 
  private:
-  uint64_t version_ = 1;
+  static uint64_t NextVersion() {
+    static uint64_t counter = 0;
+    return ++counter;
+  }
+  uint64_t version_ = NextVersion();
 };
 
 }  // namespace engine
