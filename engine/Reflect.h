@@ -411,5 +411,8 @@ struct ComponentRegistrar {
 // these registrations are never dropped by the linker.
 #define CROWDIG_REGISTER_COMPONENT(T) \
   static const ::engine::ComponentRegistrar<T> crowdig_registrar_##T(#T)
+// Registered under a scene name other than the C++ name.
+#define CROWDIG_REGISTER_COMPONENT_AS(T, NAME) \
+  static const ::engine::ComponentRegistrar<T> crowdig_registrar_##T(NAME)
 #define CROWDIG_REGISTER_COMPONENT_NS(NS, T) \
   static const ::engine::ComponentRegistrar<NS::T> crowdig_registrar_##T(#T)

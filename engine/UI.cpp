@@ -10,7 +10,7 @@ namespace engine {
 CROWDIG_REGISTER_COMPONENT(Canvas);
 CROWDIG_REGISTER_COMPONENT(UIRect);
 CROWDIG_REGISTER_COMPONENT(Text);
-CROWDIG_REGISTER_COMPONENT(Image);
+CROWDIG_REGISTER_COMPONENT_AS(UIImage, "Image");
 CROWDIG_REGISTER_COMPONENT(RawImage);
 CROWDIG_REGISTER_COMPONENT(Button);
 CROWDIG_REGISTER_COMPONENT(Slider);
@@ -127,7 +127,7 @@ Button* HitIn(const GameObject& g, Vector2 p, Vector2 canvasSize, bool& blocked)
   }
   if (!rect || !rect->WorldRect(canvasSize).Contains(p)) return nullptr;
   if (Button* b = g.GetComponent<Button>(); b && b->CanTap()) return b;
-  if (const Image* img = g.GetComponent<Image>(); img && img->raycastTarget && img->enabled()) blocked = true;
+  if (const UIImage* img = g.GetComponent<UIImage>(); img && img->raycastTarget && img->enabled()) blocked = true;
   return nullptr;
 }
 }  // namespace

@@ -77,14 +77,15 @@ class Text : public Component {
 };
 
 // Sprites are named shapes the renderer knows ("rounded", "circle", "coin",
-// "panel", ...), or a PNG under assets/sprites/.
-class Image : public Component {
+// "panel", ...), or a PNG under assets/sprites/. Scenes call it "Image"; the
+// C++ name keeps clear of the render layer's pixel Image.
+class UIImage : public Component {
  public:
   std::string sprite = "rect";
   Color color = Color::White();
   bool raycastTarget = false;  // blocks taps to widgets below it
-  static void Reflect(Fields<Image>& f) {
-    f.Field("sprite", &Image::sprite).Field("color", &Image::color).Field("raycastTarget", &Image::raycastTarget);
+  static void Reflect(Fields<UIImage>& f) {
+    f.Field("sprite", &UIImage::sprite).Field("color", &UIImage::color).Field("raycastTarget", &UIImage::raycastTarget);
   }
 };
 
