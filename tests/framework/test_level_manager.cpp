@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -17,7 +16,11 @@ using Framework::PlayerGameProfile;
 
 namespace {
 
-bool IsRandomName(const std::string& name) { return std::regex_match(name, std::regex("Random[0-9]{4}")); }
+// "Random" and four digits, 1000 to 9999.
+bool IsRandomName(const std::string& name) {
+  if (name.size() != 10 || name.rfind("Random", 0) != 0 || name[6] == '0') return false;
+  return std::all_of(name.begin() + 6, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 PlayerGameProfile ProfileAt(int level, LevelsCycle cycle) {
   PlayerGameProfile p;
