@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/Input.h"
 
-// Phase of a touch as the dig tools record it.
-enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
+// The dig tools record the engine's own touch phases (0 began, 1 moved,
+// 2 stationary, 3 ended, 4 canceled), so touches pass through unmapped.
+using TouchPhase = engine::TouchPhase;

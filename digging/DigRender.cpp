@@ -1,0 +1,3 @@
+#include "digging/DigRender.h"
+
+CROWDIG_REGISTER_COMPONENT(DigRender);

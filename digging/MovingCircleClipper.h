@@ -1,0 +1,21 @@
+#pragma once
+#include "digging/CircleClipperBase.h"
+#include "digging/DestructibleTrunk.h"
+#include "engine/Object.h"
+
+// Dig tool carried by the leader: while a game is on and the leader is in a
+// trunk, cuts that trunk along the leader's path.
+class MovingCircleClipper : public CircleClipperBase {
+ public:
+  // Set and cleared by the leader as it enters and leaves a trunk.
+  engine::Ref<DestructibleTrunk> currentPlatform;
+  float digOffset = 0.0f;
+
+  static void Reflect(engine::Fields<MovingCircleClipper>& f) {
+    ReflectShape(f);
+    f.Field("currentPlatform", &MovingCircleClipper::currentPlatform);
+  }
+
+  // Follow step: the touch plane here is (world x, world z - trunk z).
+  void Update() override;
+};

@@ -1,0 +1,3 @@
+#include "digging/RuntimeCircleClipper.h"
+
+CROWDIG_REGISTER_COMPONENT(RuntimeCircleClipper);
