@@ -4,9 +4,15 @@
 // are all made this way, so the repository ships no sound files.
 #include <cstdint>
 
+#include "engine/Reflect.h"
+
 namespace engine {
 
 enum class Waveform { Sine, Square, Triangle, Saw, Noise };
+template <>
+struct EnumNames<Waveform> {
+  static constexpr const char* names[] = {"Sine", "Square", "Triangle", "Saw", "Noise"};
+};
 
 struct SynthParams {
   Waveform waveform = Waveform::Sine;
@@ -20,6 +26,20 @@ struct SynthParams {
   float release = 0.1f;           // seconds to silence, at the end
   float noiseMix = 0.0f;          // 0 pure tone .. 1 pure noise
   uint32_t seed = 1;              // noise is repeatable
+
+  // Scene files write a sound as these fields (see AudioClipField.h).
+  static void Reflect(Fields<SynthParams>& f) {
+    f.Field("waveform", &SynthParams::waveform)
+        .Field("startFrequency", &SynthParams::startFrequency)
+        .Field("endFrequency", &SynthParams::endFrequency)
+        .Field("duration", &SynthParams::duration)
+        .Field("volume", &SynthParams::volume)
+        .Field("attack", &SynthParams::attack)
+        .Field("decay", &SynthParams::decay)
+        .Field("sustain", &SynthParams::sustain)
+        .Field("release", &SynthParams::release)
+        .Field("noiseMix", &SynthParams::noiseMix);
+  }
 };
 
 }  // namespace engine

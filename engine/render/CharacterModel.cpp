@@ -1,0 +1,15 @@
+#include "engine/render/CharacterModel.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Transform.h"
+
+namespace engine {
+
+CROWDIG_REGISTER_COMPONENT(CharacterModel);
+
+Matrix4 CharacterModel::RootMatrix() const {
+  return glm::scale(transform().localToWorldMatrix(), Vector3(scale));
+}
+
+}  // namespace engine
