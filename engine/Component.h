@@ -31,6 +31,7 @@
 // component and object path, and ends only that call.
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
@@ -76,6 +77,11 @@ class Component : public Object {
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+
+  // Scene checks beyond field types (limits, required links), run when a
+  // scene file is validated, before anything of it runs. Fields are set and
+  // references resolved; no moment has been called.
+  virtual void CollectSceneProblems(std::vector<std::string>& /*problems*/) const {}
 
  private:
   friend class GameObject;

@@ -327,6 +327,12 @@ std::vector<std::string> World::ValidateScene(int index) {
     World scratch(assetDir_);
     scratch.SetSceneList(sceneList_);
     scratch.BuildScene(index, errors);
+    if (errors.empty()) {
+      std::vector<std::string> problems;
+      for (auto& o : scratch.objects_)
+        for (auto& c : o->components_) c->CollectSceneProblems(problems);
+      for (const auto& p : problems) errors.push_back(sceneList_[index] + ": " + p);
+    }
     for (auto& o : scratch.objects_) o->world_ = nullptr;
     scratch.objects_.clear();
   }

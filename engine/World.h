@@ -57,11 +57,10 @@ class World {
 
   // ---- objects ----
   GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
-  // Copies a template (or a live object) under `parent`, or at a placement.
+  // Copies a template under `parent`, or at a placement.
   GameObject* Instantiate(const TemplateRef& templ, Transform* parent = nullptr);
   GameObject* Instantiate(const TemplateRef& templ, const Vector3& position, const Quaternion& rotation,
                           Transform* parent = nullptr);
-  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
   // Marks for destruction after `delay` seconds of game time; 0 means at the
   // end of the current pass. Destroy is deferred so that a pass over the
   // objects never sees its list change under it and a handler may destroy

@@ -55,6 +55,10 @@ class LevelManager : public engine::Component {
   // One message per violated limit of the scene data, each naming the object,
   // the field and the fix. Empty when the level setup is playable.
   std::vector<std::string> ValidationProblems() const;
+  // Scene files with these problems are refused before they run.
+  void CollectSceneProblems(std::vector<std::string>& problems) const override {
+    for (auto& p : ValidationProblems()) problems.push_back(std::move(p));
+  }
 
   int currentLevelInCycle() const { return currentLevelInCycle_; }
   int currentLevelIndexInCycle() const { return currentLevelIndexInCycle_; }
