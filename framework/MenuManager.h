@@ -50,7 +50,10 @@ class MenuManager : public engine::Component {
         .Field("levelRewardLabel", &M::levelRewardLabel)
         .Field("rewardCalculationLabel", &M::rewardCalculationLabel)
         .Method("ShowMainView", &M::ShowMainView)
-        .Method("ShowSettingsView", &M::ShowSettingsView);
+        .Method("ShowSettingsView", &M::ShowSettingsView)
+        .Method("ShowGameView", &M::ShowGameView)
+        .Method("UpdateInGameCurrencyLabel", &M::UpdateInGameCurrencyLabel)
+        .Method("UpdateMainMenuLabels", &M::UpdateMainMenuLabels);
   }
 
   // Hides every switchable view, then shows `view` (any object, even one
@@ -58,6 +61,7 @@ class MenuManager : public engine::Component {
   void EnableView(const engine::Ref<engine::GameObject>& view);
   // For scene buttons, which can only call parameterless operations.
   void ShowMainView() { EnableView(mainView); }
+  void ShowGameView() { EnableView(gameView); }
   void ShowSettingsView() { EnableView(settingsView); }
 
   void UpdateLevelStartLabels();
