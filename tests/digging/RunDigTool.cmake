@@ -33,3 +33,22 @@ endif()
 if(NOT err MATCHES "dig_bad_resolution.json: trunk.resolutionX")
   message(FATAL_ERROR "error message does not name the file and member: ${err}")
 endif()
+
+# The mask: a PNG when an offscreen context can be made, otherwise a clear
+# refusal (exit 3) that says what to install.
+set(mask "${WORK_DIR}/dig_example_mask.png")
+file(REMOVE "${mask}")
+execute_process(COMMAND "${DIG_TOOL}" --in "${EXAMPLE}" --out "${out}" --mask-png "${mask}"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 3)
+  if(NOT err MATCHES "no offscreen graphics context")
+    message(FATAL_ERROR "no-context message is unclear: ${err}")
+  endif()
+elseif(NOT rc EQUAL 0)
+  message(FATAL_ERROR "crowdig-dig --mask-png failed (exit ${rc}): ${err}")
+else()
+  file(READ "${mask}" head LIMIT 8 HEX)
+  if(NOT head STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "${mask} is not a PNG (starts ${head})")
+  endif()
+endif()

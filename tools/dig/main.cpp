@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <string>
 
@@ -10,7 +11,11 @@
 
 #include "DigInput.h"
 #include "digging/DigToolShape.h"
+#include "digging/RenderTextureExtension.h"
+#include "digging/TrunkFaceMask.h"
 #include "digging/TrunkGrid.h"
+#include "engine/render/GraphicsContext.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -81,7 +86,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The mask is painted while cutting, so the context comes first; without
+  // one nothing is cut at all rather than writing a mask that lies.
+  std::unique_ptr<engine::GraphicsContext> context;
+  std::unique_ptr<engine::Renderer> renderer;
+  std::unique_ptr<TrunkFaceMask> mask;
+  if (!maskPath.empty()) {
+    std::string error;
+    context = engine::GraphicsContext::CreateOffscreen(64, 64, &error);
+    if (!context) {
+      std::cerr << "crowdig-dig: --mask-png " << maskPath << ": no offscreen graphics context (" << error
+                << "); install a Mesa EGL driver (libegl-mesa0) or run without --mask-png\n";
+      return 3;
+    }
+    renderer = std::make_unique<engine::Renderer>();
+    mask = std::make_unique<TrunkFaceMask>(nullptr, renderer.get());
+    mask->GetRenderTexture();
+  }
+
   TrunkGrid grid;
+  grid.painter = mask.get();
   grid.position = input.position;
   grid.blockSize = input.blockSize;
   grid.resolutionX = input.resolutionX;
@@ -126,10 +150,15 @@ int main(int argc, char** argv) {
     std::cerr << "crowdig-dig: writing " << outPath << " failed\n";
     return 2;
   }
-  if (!maskPath.empty()) {
-    std::cerr << "crowdig-dig: --mask-png " << maskPath
-              << ": painting the face mask needs the renderer, which this build does not have yet; "
-                 "no PNG written\n";
+  if (mask) {
+    std::string error;
+    if (!RenderTextureExtension::ToImage(mask->GetRenderTexture()).WritePNG(maskPath, &error)) {
+      std::cerr << "crowdig-dig: cannot write the mask " << maskPath << ": " << error
+                << "; check that its folder exists\n";
+      return 2;
+    }
+    std::cout << "crowdig-dig: mask of " << mask->paintedCount() << " brushes, " << TrunkFaceMask::kSize << " x "
+              << TrunkFaceMask::kSize << " -> " << maskPath << "\n";
   }
   std::cout << "crowdig-dig: " << applied << " cuts, area " << grid.MaterialArea() << ", "
             << grid.edgeMesh.vertices.size() << " wall vertices -> " << outPath << "\n";
