@@ -1,6 +1,7 @@
 // The scene renderer over a live world: what it draws, where, and what it costs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -145,6 +146,47 @@ TEST_F(SceneRendererTest, LabelIsDrawnInItsColourAndHidesBehindWalls) {
   renderer.BeginFrame();
   Draw();
   EXPECT_EQ(PixelAt(mid), Color(0, 0, 1, 1));
+}
+
+// A small game-like frame (track, crowd, a gate label, a puff of particles)
+// drawn larger and kept as scene_crowd.png in the build folder to look at.
+TEST_F(SceneRendererTest, CrowdOnATrackIsLitInItsOwnColour) {
+  GameObject* camGo = world.CreateObject("Camera");
+  camGo->transform().SetPosition({0, 7, -9});
+  camGo->transform().SetEulerAngles({35, 0, 0});
+  camGo->AddComponent<SceneCamera>();
+  world.CreateObject("Sun")->AddComponent<DirectionalLight>()->gameObject().transform().SetEulerAngles({50, -30, 0});
+  MeshRenderer* track = AddCube("Track", {0, -0.5f, 20}, Color(0.9f, 0.9f, 0.92f, 1), "lit");
+  track->transform().SetLocalScale({8, 1, 60});
+  const Color blue(0.2f, 0.45f, 0.95f, 1);
+  for (int i = 0; i < 40; ++i) {
+    GameObject* go = world.CreateObject("Follower");
+    const float a = static_cast<float>(i) * 2.4f, r = 0.35f * std::sqrt(static_cast<float>(i));
+    go->transform().SetPosition({r * std::cos(a), 0, r * std::sin(a)});
+    auto* c = go->AddComponent<CharacterModel>();
+    c->color = blue;
+    c->scale = 0.8f;
+  }
+  GameObject* gate = world.CreateObject("Gate");
+  gate->transform().SetPosition({0, 2.5f, 8});
+  auto* label = gate->AddComponent<Text3D>();
+  label->text = "x2";
+  label->size = 1.5f;
+
+  RenderTexture big(270, 480, TextureFormat::RGBA8, true);
+  ASSERT_TRUE(big.Create());
+  RenderTexture::SetActive(&big);
+  renderer.BeginFrame();
+  const int calls = scene.Draw(world, {270, 480});
+  Image img = RenderTexture::ReadActivePixels(0, 0, 270, 480, TextureFormat::RGBA8);
+  RenderTexture::SetActive(nullptr);
+  img.WritePNG("scene_crowd.png");
+  EXPECT_LE(calls, 1 + 5 + 2) << "track, the crowd's part meshes, the label and its shadow";
+
+  const Vector3 at = world.FindObjectOfType<SceneCamera>()->ToCamera({270, 480}).WorldToScreenPoint({0, 0.55f, 0});
+  const Color c = img.GetPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+  EXPECT_GT(c.b, c.r + 0.2f) << "a lit blue body, not black or white";
+  EXPECT_GT(c.b, 0.35f);
 }
 
 }  // namespace
