@@ -154,136 +154,96 @@ void TrunkGrid::WriteCell(int index, size_t vertexAt, size_t indexAt) {
   for (size_t i = 0; i < cell.subTriangles.size(); ++i) out[i] = cell.subTriangles[i] + offset;
 }
 
-void TrunkGrid::UpdateEdgeMesh() {
+namespace {
+// Room a moved or compacted cell gets beyond its current walls: digging in a
+// cell mostly adds ring points, so it usually grows again.
+constexpr float kSlotSpare = 0.5f;
+constexpr size_t kSlotMinSpareVertices = 16;
+}  // namespace
+
+size_t TrunkGrid::SlotVertices(size_t vertices, float spare) {
+  if (spare <= 0.0f) return vertices;
+  return vertices + std::max(kSlotMinSpareVertices, static_cast<size_t>(static_cast<float>(vertices) * spare));
+}
+
+void TrunkGrid::FillDegenerate(size_t cell, size_t fromIndex) {
+  const size_t end = indexStart_[cell] + 3 * vertexRoom_[cell];
+  // A triangle on one vertex covers no pixel.
+  std::fill(edgeMesh.triangles.begin() + static_cast<std::ptrdiff_t>(fromIndex),
+            edgeMesh.triangles.begin() + static_cast<std::ptrdiff_t>(end), static_cast<uint32_t>(vertexStart_[cell]));
+}
+
+void TrunkGrid::Relayout(float spare) {
   const size_t n = blocks.size();
-  vertexStart_.resize(n + 1);
-  indexStart_.resize(n + 1);
+  vertexStart_.resize(n);
+  indexStart_.resize(n);
+  vertexRoom_.resize(n);
   size_t NV = 0, NT = 0;
   for (size_t i = 0; i < n; ++i) {
     vertexStart_[i] = NV;
     indexStart_[i] = NT;
-    NV += blocks[i].subVertices.size();
-    NT += blocks[i].subTriangles.size();
+    // A tight layout keeps each cell's exact index count (always 3 per vertex).
+    vertexRoom_[i] = SlotVertices(blocks[i].subVertices.size(), spare);
+    NV += vertexRoom_[i];
+    NT += 3 * vertexRoom_[i];
   }
-  vertexStart_[n] = NV;
-  indexStart_[n] = NT;
-
   edgeMesh.vertices.resize(NV);
   edgeMesh.uv.resize(NV);
   edgeMesh.normals.resize(NV);
   edgeMesh.triangles.resize(NT);
-  for (size_t i = 0; i < n; ++i) WriteCell(static_cast<int>(i), vertexStart_[i], indexStart_[i]);
+  for (size_t i = 0; i < n; ++i) {
+    WriteCell(static_cast<int>(i), vertexStart_[i], indexStart_[i]);
+    FillDegenerate(i, indexStart_[i] + blocks[i].subTriangles.size());
+  }
+  abandonedVertices_ = 0;
   edgeMesh.Touch();
-
   for (int index : changed_) isChanged_[static_cast<size_t>(index)] = 0;
   changed_.clear();
   lastChange_ = EdgeMeshChange{true, 0, 0};
 }
+
+void TrunkGrid::UpdateEdgeMesh() { Relayout(0.0f); }
 
 void TrunkGrid::UpdateChangedEdgeMesh() {
   if (changed_.empty()) {
     lastChange_ = EdgeMeshChange{};
     return;
   }
-  std::sort(changed_.begin(), changed_.end());
-  const size_t n = blocks.size();
-  const size_t first = static_cast<size_t>(changed_.front());
-  lastChange_ = EdgeMeshChange{true, vertexStart_[first], indexStart_[first]};
-
-  bool sameSizes = true;
+  size_t firstVertex = edgeMesh.vertices.size(), firstIndex = edgeMesh.triangles.size();
   for (int index : changed_) {
     const size_t i = static_cast<size_t>(index);
-    if (blocks[i].subVertices.size() != vertexStart_[i + 1] - vertexStart_[i] ||
-        blocks[i].subTriangles.size() != indexStart_[i + 1] - indexStart_[i]) {
-      sameSizes = false;
-      break;
+    const DestructibleBlock& cell = blocks[i];
+    if (cell.subVertices.size() > vertexRoom_[i]) {
+      // Outgrown: the old slot turns into degenerate triangles, the cell
+      // moves to a new slot with spare room at the end.
+      FillDegenerate(i, indexStart_[i]);
+      firstVertex = std::min(firstVertex, vertexStart_[i]);
+      firstIndex = std::min(firstIndex, indexStart_[i]);
+      abandonedVertices_ += vertexRoom_[i];
+      vertexStart_[i] = edgeMesh.vertices.size();
+      indexStart_[i] = edgeMesh.triangles.size();
+      vertexRoom_[i] = SlotVertices(cell.subVertices.size(), kSlotSpare);
+      const size_t NV = vertexStart_[i] + vertexRoom_[i];
+      edgeMesh.vertices.resize(NV);
+      edgeMesh.uv.resize(NV);
+      edgeMesh.normals.resize(NV);
+      edgeMesh.triangles.resize(indexStart_[i] + 3 * vertexRoom_[i]);
     }
+    WriteCell(index, vertexStart_[i], indexStart_[i]);
+    FillDegenerate(i, indexStart_[i] + cell.subTriangles.size());
+    firstVertex = std::min(firstVertex, vertexStart_[i]);
+    firstIndex = std::min(firstIndex, indexStart_[i]);
   }
-
-  if (sameSizes) {
-    for (int index : changed_) {
-      WriteCell(index, vertexStart_[static_cast<size_t>(index)], indexStart_[static_cast<size_t>(index)]);
-    }
-  } else {
-    // Cells from the first to the last changed one are laid out again (the
-    // unchanged ones among them from a copy); everything after the last one
-    // only slides by the size difference, in place.
-    const size_t last = static_cast<size_t>(changed_.back());
-    const size_t v0 = vertexStart_[first], t0 = indexStart_[first];
-    const size_t spanEndV = vertexStart_[last + 1], spanEndT = indexStart_[last + 1];
-    const size_t oldNV = vertexStart_[n], oldNT = indexStart_[n];
-    tailVertices_.assign(edgeMesh.vertices.begin() + v0, edgeMesh.vertices.begin() + spanEndV);
-    tailUv_.assign(edgeMesh.uv.begin() + v0, edgeMesh.uv.begin() + spanEndV);
-    tailNormals_.assign(edgeMesh.normals.begin() + v0, edgeMesh.normals.begin() + spanEndV);
-    tailTriangles_.assign(edgeMesh.triangles.begin() + t0, edgeMesh.triangles.begin() + spanEndT);
-
-    size_t NV = oldNV, NT = oldNT;
-    for (int index : changed_) {
-      const size_t i = static_cast<size_t>(index);
-      NV = NV - (vertexStart_[i + 1] - vertexStart_[i]) + blocks[i].subVertices.size();
-      NT = NT - (indexStart_[i + 1] - indexStart_[i]) + blocks[i].subTriangles.size();
-    }
-    auto slide = [](auto& array, size_t from, size_t oldEnd, size_t newEnd) {
-      if (newEnd > oldEnd) {
-        array.resize(newEnd);
-        std::move_backward(array.begin() + from, array.begin() + oldEnd, array.end());
-      } else if (newEnd < oldEnd) {
-        std::move(array.begin() + from, array.begin() + oldEnd, array.begin() + (from - (oldEnd - newEnd)));
-        array.resize(newEnd);
-      }
-    };
-    slide(edgeMesh.vertices, spanEndV, oldNV, NV);
-    slide(edgeMesh.uv, spanEndV, oldNV, NV);
-    slide(edgeMesh.normals, spanEndV, oldNV, NV);
-    slide(edgeMesh.triangles, spanEndT, oldNT, NT);
-    const uint32_t tailShift = static_cast<uint32_t>(NV) - static_cast<uint32_t>(oldNV);  // wraps when shrinking
-    if (tailShift != 0) {
-      uint32_t* tri = edgeMesh.triangles.data();
-      for (size_t i = spanEndT + NT - oldNT; i < NT; ++i) tri[i] += tailShift;
-    }
-    for (size_t c = last + 1; c < n; ++c) {
-      vertexStart_[c] = vertexStart_[c] + NV - oldNV;
-      indexStart_[c] = indexStart_[c] + NT - oldNT;
-    }
-
-    size_t vAt = v0, tAt = t0;
-    size_t cell = first;
-    auto copyUnchanged = [&](size_t end) {  // cells [cell, end) keep their content
-      if (cell >= end) return;
-      const size_t oldV = vertexStart_[cell], oldT = indexStart_[cell];
-      const size_t countV = vertexStart_[end] - oldV;
-      const size_t countT = indexStart_[end] - oldT;
-      std::copy_n(tailVertices_.begin() + (oldV - v0), countV, edgeMesh.vertices.begin() + vAt);
-      std::copy_n(tailUv_.begin() + (oldV - v0), countV, edgeMesh.uv.begin() + vAt);
-      std::copy_n(tailNormals_.begin() + (oldV - v0), countV, edgeMesh.normals.begin() + vAt);
-      const uint32_t shift = static_cast<uint32_t>(vAt) - static_cast<uint32_t>(oldV);
-      const uint32_t* in = tailTriangles_.data() + (oldT - t0);
-      uint32_t* out = edgeMesh.triangles.data() + tAt;
-      for (size_t i = 0; i < countT; ++i) out[i] = in[i] + shift;
-      for (size_t c = cell; c < end; ++c) {
-        vertexStart_[c] = vertexStart_[c] - oldV + vAt;
-        indexStart_[c] = indexStart_[c] - oldT + tAt;
-      }
-      vAt += countV;
-      tAt += countT;
-      cell = end;
-    };
-    for (int index : changed_) {
-      const size_t i = static_cast<size_t>(index);
-      copyUnchanged(i);
-      WriteCell(index, vAt, tAt);
-      vertexStart_[i] = vAt;
-      indexStart_[i] = tAt;
-      vAt += blocks[i].subVertices.size();
-      tAt += blocks[i].subTriangles.size();
-      cell = i + 1;
-    }
-    vertexStart_[n] = NV;
-    indexStart_[n] = NT;
-  }
-  edgeMesh.Touch();
   for (int index : changed_) isChanged_[static_cast<size_t>(index)] = 0;
   changed_.clear();
+  // Abandoned slots are only drawn as nothing; once they outweigh the rest,
+  // pack everything again (rare: each move leaves room for growth).
+  if (abandonedVertices_ > edgeMesh.vertices.size() - abandonedVertices_) {
+    Relayout(kSlotSpare);
+    return;
+  }
+  edgeMesh.Touch();
+  lastChange_ = EdgeMeshChange{true, firstVertex, firstIndex};
 }
 
 double TrunkGrid::MaterialArea() const {

@@ -46,23 +46,26 @@ class TrunkGrid : public IDestructible {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
   };
   // Which part of the joined wall mesh the last join rewrote, for renderers
-  // that upload partially. Everything from the first index on may have moved.
+  // that upload partially: nothing before these two offsets changed.
   struct EdgeMeshChange {
     bool changed = false;
     size_t firstVertex = 0;
     size_t firstIndex = 0;
   };
-
   // Derived sizes, face quad, full cells and the joined walls. Throws
   // std::invalid_argument for a negative resolution.
   void Initialize();
   // Points BlockSimplification at the bounds of cell (x, y).
   void UpdateBlockBounds(int x, int y) const;
   void ExecuteClip(const IClip& clip, ClipType clipType) override;
-  // Joins every cell's walls into edgeMesh from scratch.
+  // Joins every cell's walls into edgeMesh from scratch, tightly packed.
   void UpdateEdgeMesh();
-  // Brings edgeMesh up to date after cells changed, copying only those cells
-  // and moving the rest; equal to UpdateEdgeMesh() element for element.
+  // Brings edgeMesh up to date after cells changed, rewriting only those
+  // cells. Each cell owns a slot with spare room in the joined arrays; unused
+  // index room holds degenerate triangles (one vertex three times), and a
+  // cell that outgrows its slot moves to a bigger one at the end. The drawn
+  // triangles are those of UpdateEdgeMesh(), in another order, so the cost
+  // of a cut does not grow with the size of the rest of the trunk.
   void UpdateChangedEdgeMesh();
 
   // The steps of ExecuteClip, reusable by tools and benchmarks.
@@ -87,17 +90,20 @@ class TrunkGrid : public IDestructible {
   void MarkChanged(int index);
   void WriteCell(int index, size_t vertexAt, size_t indexAt);
 
+  // Joined layout with `spare` extra room per cell (0: tight).
+  void Relayout(float spare);
+  void FillDegenerate(size_t cell, size_t fromIndex);
+  static size_t SlotVertices(size_t vertices, float spare);
+
   ClipperLib::Path clipRing_;
-  // Where each cell starts in edgeMesh; one extra entry holds the totals.
+  // Slot of each cell in edgeMesh: start and room, in vertices and indices
+  // (index room is always three per vertex of room).
   std::vector<size_t> vertexStart_;
   std::vector<size_t> indexStart_;
+  std::vector<size_t> vertexRoom_;
   std::vector<int> changed_;
   std::vector<char> isChanged_;
   EdgeMeshChange lastChange_;
-  // Copy of the wall mesh from the first to the last changed cell while
-  // those cells are laid out again.
-  std::vector<engine::Vector3> tailVertices_;
-  std::vector<engine::Vector2> tailUv_;
-  std::vector<engine::Vector3> tailNormals_;
-  std::vector<uint32_t> tailTriangles_;
+  // Room left behind by cells that moved to a bigger slot.
+  size_t abandonedVertices_ = 0;
 };

@@ -177,6 +177,15 @@ void RunGrowth(benchmark::State& state, bool wholeJoin) {
     benchmark::DoNotOptimize(grid.edgeMesh.triangles.data());
   }
   state.counters["wall_vertices"] = static_cast<double>(grown.grid.edgeMesh.vertices.size());
+  // Probes whose cut packs the whole wall mesh again (a one-off in play).
+  int packing = 0;
+  for (const DigToolShape& probe : grown.probes) {
+    TrunkGrid copy = grown.grid;
+    copy.ExecuteClip(probe, ClipType::Sub);
+    const auto& change = copy.lastEdgeMeshChange();
+    if (!wholeJoin && change.changed && change.firstVertex == 0 && change.firstIndex == 0) ++packing;
+  }
+  state.counters["packing_probes"] = packing;
   SetPerCut(state, 1);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <cmath>
 #include <map>
 #include <random>
@@ -180,17 +182,76 @@ TEST_P(SeededCuts, RemainingAreaMatchesAnIndependentPolygonLibrary) {
       << "relative " << (actual - expected) / (static_cast<double>(W) * H);
 }
 
-TEST_P(SeededCuts, PatchedWallMeshEqualsAFullJoin) {
+// The triangles a wall mesh draws, each as its three corners (position,
+// texture coordinate, normal) in winding order; triangles on a single vertex
+// cover no pixel and are left out.
+using Corner = std::tuple<float, float, float, float, float, float, float, float>;
+using DrawnTriangle = std::array<Corner, 3>;
+std::vector<DrawnTriangle> DrawnTriangles(const engine::Mesh& mesh) {
+  std::vector<DrawnTriangle> out;
+  const auto corner = [&](uint32_t i) {
+    const auto& v = mesh.vertices.at(i);
+    const auto& t = mesh.uv.at(i);
+    const auto& n = mesh.normals.at(i);
+    return Corner{v.x, v.y, v.z, t.x, t.y, n.x, n.y, n.z};
+  };
+  for (size_t k = 0; k + 2 < mesh.triangles.size(); k += 3) {
+    const uint32_t a = mesh.triangles[k], b = mesh.triangles[k + 1], c = mesh.triangles[k + 2];
+    if (a == b && b == c) continue;
+    out.push_back({corner(a), corner(b), corner(c)});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_P(SeededCuts, PatchedWallMeshDrawsWhatAFullJoinDraws) {
   TrunkGrid grid = MakeGrid(0.5f, 7, 9);
   DigToolShape tool;
   for (const Cut& c : RandomCuts(GetParam() + 1000u, 80, 0.0f, 0.0f, grid.width, grid.height)) {
     Apply(grid, tool, c);
     TrunkGrid joined = grid;
     joined.UpdateEdgeMesh();
-    ASSERT_EQ(grid.edgeMesh.vertices, joined.edgeMesh.vertices);
-    ASSERT_EQ(grid.edgeMesh.uv, joined.edgeMesh.uv);
-    ASSERT_EQ(grid.edgeMesh.normals, joined.edgeMesh.normals);
-    ASSERT_EQ(grid.edgeMesh.triangles, joined.edgeMesh.triangles);
+    ASSERT_EQ(grid.edgeMesh.uv.size(), grid.edgeMesh.vertices.size());
+    ASSERT_EQ(grid.edgeMesh.normals.size(), grid.edgeMesh.vertices.size());
+    ASSERT_EQ(DrawnTriangles(grid.edgeMesh), DrawnTriangles(joined.edgeMesh));
+  }
+}
+
+// A cut rewrites its cells' slots and moves a cell that outgrew its slot to
+// the end; the part of the mesh before the reported offsets stays as it was.
+TEST(PatchedWallMesh, ReportsTheFirstRewrittenOffsets) {
+  TrunkGrid grid = MakeGrid(0.5f, 6, 6);
+  DigToolShape tool;
+  CutCircle(grid, tool, engine::Vector2(2.2f, 2.2f), ClipType::Sub);
+  const engine::Mesh before = grid.edgeMesh;
+  CutCircle(grid, tool, engine::Vector2(2.6f, 2.6f), ClipType::Sub);
+  const TrunkGrid::EdgeMeshChange& change = grid.lastEdgeMeshChange();
+  ASSERT_TRUE(change.changed);
+  ASSERT_LE(change.firstVertex, before.vertices.size());
+  ASSERT_LE(change.firstIndex, before.triangles.size());
+  EXPECT_TRUE(std::equal(before.vertices.begin(), before.vertices.begin() + change.firstVertex, grid.edgeMesh.vertices.begin()));
+  EXPECT_TRUE(std::equal(before.triangles.begin(), before.triangles.begin() + change.firstIndex, grid.edgeMesh.triangles.begin()));
+  for (uint32_t i : grid.edgeMesh.triangles) ASSERT_LT(i, grid.edgeMesh.vertices.size());
+
+  // A cut whose cells the shape rejects rewrites nothing.
+  tool.touchPhase = TouchPhase::Stationary;
+  grid.ExecuteClip(tool, ClipType::Sub);
+  EXPECT_FALSE(grid.lastEdgeMeshChange().changed);
+}
+
+// Many cuts in few cells keep moving them; packing the mesh again keeps the
+// abandoned room bounded by the live walls.
+TEST(PatchedWallMesh, AbandonedRoomStaysBounded) {
+  TrunkGrid grid = MakeGrid(0.5f, 4, 4);
+  DigToolShape tool;
+  tool.diameter = 0.3f;
+  for (int i = 0; i < 300; ++i) {
+    const float a = 0.37f * static_cast<float>(i);
+    CutCircle(grid, tool, engine::Vector2(1.0f + 0.8f * std::cos(a), 1.0f + 0.8f * std::sin(a)), ClipType::Sub);
+    size_t live = 0;
+    for (const auto& b : grid.blocks) live += b.subVertices.size();
+    // Live walls, their spare room, and at most as much again abandoned.
+    ASSERT_LE(grid.edgeMesh.vertices.size(), 2 * (live + live / 2 + 16 * grid.blocks.size())) << "cut " << i;
   }
 }
 
