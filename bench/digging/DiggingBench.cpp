@@ -123,7 +123,8 @@ void BM_Cut_ClipperOnly(benchmark::State& state) {
   SetPerCut(state, static_cast<int64_t>(cuts.size()));
 }
 
-// Painting is the brush mesh build for now (the mask draw needs the renderer).
+// The CPU side of painting: the brush mesh build. The mask draw itself is GPU
+// work and is left to the render benchmarks.
 void BM_Cut_BrushBuild(benchmark::State& state) {
   const auto& cuts = PathCuts();
   DigToolShape tool;
