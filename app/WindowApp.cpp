@@ -1,25 +1,149 @@
 #include "app/WindowApp.h"
 
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "app/Runner.h"
+#include "app/Screenshot.h"
+#include "app/WindowInput.h"
+#include "app/ScriptedRun.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "engine/audio/AudioService.h"
+#include "engine/render/GraphicsContext.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/UiRenderer.h"
+#include "framework/MenuManager.h"
 
 namespace app {
 
-int RunWindow(const Options& o) {
-  // Until the window renderer lands the game plays its demo headless.
-  std::fprintf(stderr, "crowdig: no window renderer in this build; running the headless demo\n");
+namespace {
+
+constexpr float kMaxFrameTime = 0.1f;
+
+int RunHeadlessDemo(const Options& o) {
   Options h = o;
-  h.mode = Options::Mode::Headless;
   h.demo = h.inputFile.empty();
   InputTimeline input = h.demo ? InputTimeline::Demo() : InputTimeline::FromFile(h.inputFile);
   std::printf("%s\n", Runner::Run(h.run, std::move(input)).dump(2).c_str());
   return 0;
 }
 
-int RunScreenshot(const Options&) {
-  std::fprintf(stderr, "crowdig: --screenshot needs the renderer, which this build does not have\n");
-  return 2;
+bool OnMainMenu() {
+  auto* menus = engine::World::Current().FindObjectOfType<Framework::MenuManager>();
+  return menus && menus->mainView && menus->mainView->activeInHierarchy();
+}
+
+}  // namespace
+
+int RunWindow(const Options& o) {
+  // The phone's back key arrives as a key instead of closing the app.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  std::string error;
+  std::unique_ptr<engine::GraphicsContext> ctx = engine::GraphicsContext::CreateWindow("crowdig", 540, 960, &error);
+  if (!ctx) {
+    std::fprintf(stderr, "crowdig: cannot open a window (%s); running the headless demo instead\n", error.c_str());
+    return RunHeadlessDemo(o);
+  }
+  engine::Random::InitState(o.run.seed);
+  engine::Input::Reset();
+  engine::World world(o.run.assetDir.empty() ? std::string(CROWDIG_ASSET_DIR) : o.run.assetDir);
+  world.LoadSceneList();
+  ValidateSceneList(world);
+  world.LoadSceneNow(o.run.startScene);
+
+  engine::Renderer renderer;
+  engine::SceneRenderer scene(renderer);
+  engine::UiRenderer ui(renderer);
+  WindowInput input;
+  auto updateScreen = [&] {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(ctx->window(), &w, &h);
+    const engine::Vector2 px(ctx->drawableSize());
+    input.SetScreen(px, w > 0 ? px.x / static_cast<float>(w) : 1.0f);
+  };
+  updateScreen();
+  const std::string audioNote = engine::AudioService::Get().OpenOutput();
+  engine::Log::Info("crowdig: " + ctx->rendererName() + "; " + audioNote);
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  bool running = true, suspended = false;
+  double frameMsTotal = 0, frameMsWorst = 0;  // for the exit line (--verbose)
+  long long framesDrawn = 0;
+  auto suspend = [&](bool s) {
+    if (s == suspended) return;
+    suspended = s;
+    engine::AudioService::Get().SetSuspended(s);
+    if (s) input.CancelAll();
+    last = Clock::now();  // no time jump on return
+  };
+
+  while (running) {
+    engine::Input::BeginFrame();
+    SDL_Event e;
+    // While in the background nothing ticks: sleep on the event queue.
+    if (suspended && SDL_WaitEventTimeout(&e, 250)) SDL_PushEvent(&e);
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: running = false; break;
+        case SDL_APP_WILLENTERBACKGROUND: suspend(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: suspend(false); break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+              ctx->UpdateDrawableSize();
+              updateScreen();
+              break;
+            case SDL_WINDOWEVENT_MINIMIZED: suspend(true); break;
+            case SDL_WINDOWEVENT_RESTORED: suspend(false); break;
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+            case SDL_WINDOWEVENT_FOCUS_LOST: suspend(true); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: suspend(false); break;
+#endif
+            default: break;
+          }
+          break;
+        default: input.Handle(e); break;
+      }
+    }
+    if (!running) break;
+    if (suspended) continue;
+    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnMainMenu()) break;
+
+    const auto now = Clock::now();
+    const float dt = std::min(kMaxFrameTime, std::chrono::duration<float>(now - last).count());
+    last = now;
+    world.Tick(dt);
+    engine::AudioService::Get().Update(&world, world.frameCount(), dt);
+
+    const engine::Vector2Int px = ctx->drawableSize();
+    renderer.BeginFrame();
+    engine::RenderTexture::SetActive(nullptr);
+    scene.Draw(world, px);
+    ui.Draw(world, px, o.fakeSafeArea ? FakeSafeAreaPixels(input.pixelsPerPoint()) : 0.0f);
+    ctx->SwapBuffers();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
+    frameMsTotal += ms;
+    frameMsWorst = std::max(frameMsWorst, ms);
+    ++framesDrawn;
+  }
+  engine::AudioService::Get().CloseOutput();
+  if (framesDrawn > 0)
+    engine::Log::Info("crowdig: " + std::to_string(framesDrawn) + " frames, mean " +
+                      std::to_string(frameMsTotal / static_cast<double>(framesDrawn)) + " ms to tick and draw, worst " +
+                      std::to_string(frameMsWorst) + " ms");
+  return 0;
 }
 
 }  // namespace app

@@ -1,0 +1,63 @@
+#include "app/ScriptedRun.h"
+
+#include "engine/Input.h"
+#include "engine/Joystick.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/UI.h"
+
+namespace app {
+
+namespace {
+void Apply(const InputEvent& e, engine::Json& taps) {
+  using Kind = InputEvent::Kind;
+  switch (e.kind) {
+    case Kind::Tap: {
+      const bool ok = engine::TapButtonAtPath(e.path);
+      taps.push_back({{"t", e.t}, {"tap", e.path}, {"delivered", ok}});
+      break;
+    }
+    case Kind::Joystick:
+    case Kind::JoystickRelease:
+      for (engine::Joystick* j : engine::World::Current().FindObjectsOfType<engine::Joystick>()) {
+        if (e.kind == Kind::Joystick) j->SetOverride(e.value);
+        else {
+          j->SetOverride(0);
+          j->ClearOverride();
+        }
+      }
+      break;
+    case Kind::Key: engine::Input::SetKey(e.key, e.down); break;
+    case Kind::Touch: engine::Input::SetTouch(e.finger, e.phase, e.position); break;
+  }
+}
+}  // namespace
+
+void ValidateSceneList(engine::World& world) {
+  std::string problems;
+  for (int i = 0; i < static_cast<int>(world.sceneList().size()); ++i)
+    for (const auto& e : world.ValidateScene(i)) problems += (problems.empty() ? "" : "\n") + e;
+  if (!problems.empty()) throw engine::SceneLoadError(problems);
+}
+
+ScriptedRun::ScriptedRun(const RunOptions& o, InputTimeline input)
+    : input_(std::move(input)),
+      dt_(1.0f / static_cast<float>(o.fps)),
+      frames_(static_cast<long long>(o.seconds * o.fps + 0.5)) {
+  engine::Random::InitState(o.seed);
+  engine::Input::Reset();
+  engine::Log::ClearCaptured();
+  world_ = std::make_unique<engine::World>(o.assetDir.empty() ? std::string(CROWDIG_ASSET_DIR) : o.assetDir);
+  world_->LoadSceneList();
+  ValidateSceneList(*world_);
+  world_->LoadSceneNow(o.startScene);
+}
+
+void ScriptedRun::Step() {
+  engine::Input::BeginFrame();
+  for (const InputEvent& e : input_.TakeDue(world_->time(), [](const std::string& state) { return GameStateName() == state; }))
+    Apply(e, taps_);
+  world_->Tick(dt_);
+}
+
+}  // namespace app

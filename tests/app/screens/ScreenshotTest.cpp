@@ -1,0 +1,93 @@
+// The screenshot tool on the real scene list: the main menu and the first
+// game frames come out as pictures, kept in the build folder to look at.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "app/Screenshot.h"
+#include "engine/Paths.h"
+#include "engine/Prefs.h"
+#include "engine/render/GraphicsContext.h"
+
+namespace {
+
+class ScreenshotTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Kept until exit: tearing EGL down unloads the driver, whose leaks could
+    // then not be suppressed by module.
+    if (!context_ && error_.empty()) context_ = engine::GraphicsContext::CreateOffscreen(64, 64, &error_).release();
+  }
+  void SetUp() override {
+    if (!context_) GTEST_SKIP() << "no offscreen GL context on this machine: " << error_;
+    context_->MakeCurrent();
+    dir_ = std::filesystem::temp_directory_path() / ("crowdig_shots_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    engine::Paths::SetDataDir(dir_.string());
+    engine::Prefs::Open(engine::Paths::Join(engine::Paths::DataDir(), "prefs.sqlite3"));
+  }
+  void TearDown() override {
+    if (!context_) return;
+    engine::Prefs::Close();
+    engine::Paths::SetDataDir("");
+    std::filesystem::remove_all(dir_);
+  }
+
+  static app::Screenshot Take(app::InputTimeline input, int frames, const std::string& png) {
+    app::ScreenshotRequest req;
+    req.input = std::move(input);
+    req.frames = frames;
+    app::Screenshot shot = app::TakeScreenshot(std::move(req));
+    if (shot.error.empty()) {
+      std::string error;
+      EXPECT_TRUE(shot.image.WritePNG(std::string(CROWDIG_SCREENSHOT_DIR) + "/" + png, &error)) << error;
+    }
+    return shot;
+  }
+  // Standard deviation of the grey level over all pixels, 0..255.
+  static double GreySpread(const engine::Image& img) {
+    double sum = 0, sq = 0;
+    const auto& p = img.pixels();
+    const size_t n = p.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+      const double g = 0.3 * p[4 * i] + 0.59 * p[4 * i + 1] + 0.11 * p[4 * i + 2];
+      sum += g;
+      sq += g * g;
+    }
+    const double mean = sum / static_cast<double>(n);
+    return std::sqrt(std::max(0.0, sq / static_cast<double>(n) - mean * mean));
+  }
+  static double MeanDifference(const engine::Image& a, const engine::Image& b) {
+    double d = 0;
+    for (size_t i = 0; i < a.pixels().size(); ++i) d += std::abs(a.pixels()[i] - b.pixels()[i]);
+    return d / static_cast<double>(a.pixels().size());
+  }
+
+  static inline engine::GraphicsContext* context_ = nullptr;
+  static inline std::string error_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(ScreenshotTest, MainMenuAndGameViewAreDrawn) {
+  const app::Screenshot menu = Take(app::InputTimeline(), 80, "screenshot_main_menu.png");
+  ASSERT_EQ(menu.error, "");
+  engine::Json play = {{"events", engine::Json::array({{{"t", 1.5}, {"tap", "Canvas/MainView/PlayButton"}}})}};
+  const app::Screenshot game = Take(app::InputTimeline::FromJson(play, "play.json"), 120, "screenshot_game_view.png");
+  ASSERT_EQ(game.error, "");
+  ASSERT_EQ(game.taps.size(), 1u);
+  EXPECT_TRUE(game.taps[0]["delivered"].get<bool>()) << game.taps.dump();
+
+  for (const app::Screenshot* s : {&menu, &game}) {
+    EXPECT_EQ(s->image.width(), 540);
+    EXPECT_EQ(s->image.height(), 960);
+    EXPECT_GT(GreySpread(s->image), 10.0) << "a blank or one-colour frame";
+    EXPECT_GT(s->sceneDrawCalls, 0) << "the game scene has a camera and scenery";
+    EXPECT_GT(s->uiDrawCalls, 0);
+  }
+  EXPECT_GT(MeanDifference(menu.image, game.image), 5.0) << "Play must leave the menu";
+}
+
+}  // namespace
