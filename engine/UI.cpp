@@ -134,8 +134,10 @@ Button* HitIn(const GameObject& g, Vector2 p, Vector2 canvasSize, bool& blocked)
 
 Button* HitTest(Vector2 canvasPoint, Vector2 canvasSize) {
   std::vector<Canvas*> canvases = World::Current().FindObjectsOfType<Canvas>();
+  std::reverse(canvases.begin(), canvases.end());  // of equal sortOrder the later canvas draws on top
   std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder > b->sortOrder; });
   for (Canvas* c : canvases) {
+    if (!c->enabled()) continue;  // not drawn, not tapped
     bool blocked = false;
     if (Button* b = HitIn(c->gameObject(), canvasPoint, canvasSize, blocked)) return b;
     if (blocked) return nullptr;

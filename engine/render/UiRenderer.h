@@ -22,8 +22,10 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   // Draws on top of whatever is in the active target. `safeAreaTopPixels`
-  // keeps content away from a notch (the desktop fakes one with --safe-area).
-  // Returns the draw calls it issued.
+  // keeps content away from a notch (the desktop fakes one with --safe-area):
+  // widgets lay out in the canvas height minus it, origin still bottom-left;
+  // pass the same value to UiLayoutFor (UiLayout.h) when turning a pointer
+  // into a HitTest so taps land on what is drawn. Returns the draw calls.
   int Draw(World& world, Vector2Int screenPixels, float safeAreaTopPixels = 0);
 
  private:
