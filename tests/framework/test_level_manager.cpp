@@ -169,15 +169,16 @@ TEST_F(GameSceneTest, NoAuthoredCyclesGiveANewProfileARandomCycleZero) {
   EXPECT_EQ(CurrentLevelName(), "Level" + std::to_string(c.levelNumbers[0]));
 }
 
+// Such a scene is refused at load; the draw itself must still end if the
+// length is changed at run time.
 TEST_F(GameSceneTest, RandomDrawEndsWhenCycleLengthExceedsTheLevels) {
-  SetCycles(6, {});
-  Open();  // would never return if the draw insisted on six distinct of four
+  Open();
+  lm().cycleLength = 6;
+  const std::vector<int> numbers = lm().GenerateRandomLevelCycleLevels(lm().levels);  // would hang if it insisted on six distinct of four
 
-  const std::vector<int> numbers = Stored()->currentLevelsCycleData.levelNumbers;
   ASSERT_EQ(numbers.size(), 6u);
   EXPECT_EQ(std::set<int>(numbers.begin(), numbers.begin() + 4), (std::set<int>{1, 2, 3, 4}));
   for (int n : numbers) EXPECT_TRUE(n >= 1 && n <= 4) << n;
-  EXPECT_TRUE(Logged(LogLevel::Error, "cycleLength is 6 but levelDataParent (Game/Levels) has 4 levels"));
 }
 
 struct BadStoredCycle {
@@ -225,15 +226,19 @@ class LevelValidationTest : public GameSceneTest, public ::testing::WithParamInt
   Json& Scene() { return scene_; }
 };
 
+// The scene is refused at load, one line per problem naming the file, the
+// object, the field and the fix; nothing of it runs.
 TEST_P(LevelValidationTest, ReportsEachLimitWithObjectFieldAndFix) {
   GetParam().patch(*this, levelManagerJson());
-  Open();
-
-  const std::vector<std::string> problems = lm().ValidationProblems();
-  ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "none" : problems[0] + " | " + problems.back());
-  EXPECT_NE(problems[0].find(GetParam().message), std::string::npos) << problems[0];
-  EXPECT_EQ(problems[0].rfind("LevelManager on Game/LevelManager: ", 0), 0u) << problems[0];
-  EXPECT_TRUE(Logged(LogLevel::Error, problems[0])) << "the creation step logs what it finds";
+  try {
+    Open();
+    FAIL() << "a scene outside the level limits was loaded";
+  } catch (const engine::SceneLoadError& e) {
+    const std::string all = e.what();
+    EXPECT_EQ(all.find('\n'), std::string::npos) << "exactly one problem expected: " << all;
+    EXPECT_EQ(all.rfind("scenes/game.json: LevelManager on Game/LevelManager: ", 0), 0u) << all;
+    EXPECT_NE(all.find(GetParam().message), std::string::npos) << all;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
