@@ -131,7 +131,10 @@ int RunWindow(const Options& o) {
     renderer.BeginFrame();
     engine::RenderTexture::SetActive(nullptr);
     scene.Draw(world, px);
-    ui.Draw(world, px, o.fakeSafeArea ? FakeSafeAreaPixels(input.pixelsPerPoint()) : 0.0f);
+    // The UI model lays out and hit-tests below the same notch the renderer keeps clear.
+    const float safeTop = o.fakeSafeArea ? FakeSafeAreaPixels(input.pixelsPerPoint()) : 0.0f;
+    engine::Input::SetSafeAreaTop(safeTop);
+    ui.Draw(world, px, safeTop);
     ctx->SwapBuffers();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
     frameMsTotal += ms;

@@ -13,6 +13,7 @@ struct InputState {
   bool down[static_cast<int>(Key::Count)] = {};
   bool up[static_cast<int>(Key::Count)] = {};
   Vector2 screen{540, 960};
+  float safeTop = 0;
 };
 InputState& S() {
   static InputState s;
@@ -30,6 +31,8 @@ bool Input::GetKey(Key k) { return S().held[static_cast<int>(k)]; }
 bool Input::GetKeyDown(Key k) { return S().down[static_cast<int>(k)]; }
 bool Input::GetKeyUp(Key k) { return S().up[static_cast<int>(k)]; }
 Vector2 Input::screenSize() { return S().screen; }
+float Input::safeAreaTop() { return S().safeTop; }
+void Input::SetSafeAreaTop(float pixels) { S().safeTop = pixels < 0 ? 0 : pixels; }
 
 void Input::BeginFrame() {
   auto& t = S().touches;

@@ -27,6 +27,8 @@ class Input {
   static bool GetKeyDown(Key k);
   static bool GetKeyUp(Key k);
   static Vector2 screenSize();
+  // Pixels at the top of the screen kept clear of widgets (a notch).
+  static float safeAreaTop();
 
   // ---- platform side ----
   // Called once per frame before World::Tick: ended touches drop out, began
@@ -35,6 +37,7 @@ class Input {
   static void SetTouch(int fingerId, TouchPhase phase, Vector2 position);
   static void SetKey(Key k, bool down);
   static void SetScreenSize(Vector2 size);
+  static void SetSafeAreaTop(float pixels);
   static void Reset();
 };
 

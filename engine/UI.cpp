@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -15,6 +16,11 @@ CROWDIG_REGISTER_COMPONENT(RawImage);
 CROWDIG_REGISTER_COMPONENT(Button);
 CROWDIG_REGISTER_COMPONENT(Slider);
 CROWDIG_REGISTER_COMPONENT(ScrollRect);
+
+Vector2 Canvas::CanvasSizeFor(Vector2 screen) const {
+  const float scale = ScaleFor(screen);
+  return {screen.x / scale, std::max(0.0f, screen.y - Input::safeAreaTop()) / scale};
+}
 
 Rect UIRect::Resolve(const Rect& p) const {
   const float x0 = p.x + p.w * anchorMin.x + offsetMin.x;

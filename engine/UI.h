@@ -29,9 +29,11 @@ class Canvas : public Component {
   static void Reflect(Fields<Canvas>& f) {
     f.Field("referenceResolution", &Canvas::referenceResolution).Field("sortOrder", &Canvas::sortOrder);
   }
-  // Canvas points per screen pixel mapping for a screen of this size.
+  // Screen pixels per canvas point for a screen of this size.
   float ScaleFor(Vector2 screen) const { return screen.x / referenceResolution.x; }
-  Vector2 CanvasSizeFor(Vector2 screen) const { return screen / ScaleFor(screen); }
+  // The layout area in canvas points: the screen less the safe area at the
+  // top (Input::safeAreaTop), so top-anchored widgets sit below a notch.
+  Vector2 CanvasSizeFor(Vector2 screen) const;
 };
 
 // Placement of a widget inside its parent's rectangle: anchors are fractions of

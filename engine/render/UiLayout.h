@@ -27,7 +27,7 @@ inline UiLayout UiLayoutFor(const Canvas& canvas, Vector2 screenPixels, float sa
   UiLayout l;
   const Vector2 screen(std::max(1.0f, screenPixels.x), std::max(1.0f, screenPixels.y));
   l.scale = canvas.ScaleFor(screen);
-  l.fullSize = canvas.CanvasSizeFor(screen);
+  l.fullSize = screen / l.scale;
   l.canvasSize = l.fullSize;
   l.canvasSize.y = std::max(0.0f, l.fullSize.y - std::max(0.0f, safeAreaTopPixels) / l.scale);
   return l;
