@@ -187,6 +187,12 @@ void TrunkGrid::Relayout(float spare) {
     NV += vertexRoom_[i];
     NT += 3 * vertexRoom_[i];
   }
+  // Cells that outgrow their slots are appended; room for them up front
+  // keeps a cut from paying for a copy of the whole mesh.
+  edgeMesh.vertices.reserve(NV + NV / 2);
+  edgeMesh.uv.reserve(NV + NV / 2);
+  edgeMesh.normals.reserve(NV + NV / 2);
+  edgeMesh.triangles.reserve(NT + NT / 2);
   edgeMesh.vertices.resize(NV);
   edgeMesh.uv.resize(NV);
   edgeMesh.normals.resize(NV);

@@ -165,7 +165,19 @@ Grown GrowTrunk(int earlierCuts, bool wholeJoin, bool probesBelow) {
   return g;
 }
 
-void RunGrowth(benchmark::State& state, bool wholeJoin) {
+// Larger than the caches: writing it leaves every cut starting equally cold,
+// as in play, where a frame's other work runs between two cuts. Without it
+// the copy that resets the trunk leaves more or less of the trunk in cache
+// depending on its size, which is the harness, not the cut.
+void EvictCaches() {
+  static std::vector<uint64_t> scratch(32u << 20 >> 3);
+  static uint64_t round = 0;
+  ++round;
+  for (uint64_t& x : scratch) x += round;
+  benchmark::DoNotOptimize(scratch.data());
+}
+
+void RunGrowth(benchmark::State& state, bool wholeJoin, bool coldCache = false) {
   const Grown grown = GrowTrunk(static_cast<int>(state.range(0)), wholeJoin, state.range(1) == 0);
   TrunkGrid grid = grown.grid;
   size_t next = 0;
@@ -173,6 +185,7 @@ void RunGrowth(benchmark::State& state, bool wholeJoin) {
     state.PauseTiming();
     grid = grown.grid;
     const DigToolShape& probe = grown.probes[next++ % grown.probes.size()];
+    if (coldCache) EvictCaches();
     state.ResumeTiming();
     grid.ExecuteClip(probe, ClipType::Sub);
     benchmark::DoNotOptimize(grid.edgeMesh.triangles.data());
@@ -192,6 +205,7 @@ void RunGrowth(benchmark::State& state, bool wholeJoin) {
 
 void BM_Growth_PatchedJoin(benchmark::State& state) { RunGrowth(state, false); }
 void BM_Growth_WholeJoin(benchmark::State& state) { RunGrowth(state, true); }
+void BM_Growth_PatchedJoinColdCache(benchmark::State& state) { RunGrowth(state, false, true); }
 
 // --- 3. Grid against one polygon set for the whole trunk --------------------
 
@@ -272,6 +286,7 @@ BENCHMARK(BM_Cut_BrushBuild)->Unit(benchmark::kMicrosecond);
 // Args: earlier cuts, probes below (0) or above (1) the dug band.
 BENCHMARK(BM_Growth_PatchedJoin)->ArgsProduct({{1, 100, 1000, 2000}, {0, 1}})->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Growth_WholeJoin)->ArgsProduct({{1, 100, 1000, 2000}, {0, 1}})->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Growth_PatchedJoinColdCache)->ArgsProduct({{1, 100, 1000, 2000}, {0, 1}})->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AtCut500_Grid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AtCut500_GridClipperOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AtCut500_WholeBlock)->Unit(benchmark::kMicrosecond);
