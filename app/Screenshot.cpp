@@ -10,6 +10,7 @@
 #include "engine/render/GraphicsContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "digging/DigRender.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
 
@@ -26,13 +27,20 @@ Screenshot TakeScreenshot(ScreenshotRequest req) {
       return shot;
     }
   }
+  // The renderer exists while the scenes run so that cuts are painted into
+  // the trunks' face masks as they happen.
+  engine::Renderer renderer;
+  DigRender::SetRenderer(&renderer);
+  struct ClearDigRenderer {
+    ~ClearDigRenderer() { DigRender::SetRenderer(nullptr); }
+  } clearDigRenderer;
   ScriptedRun run(req.run, std::move(req.input));
   engine::Input::SetScreenSize(engine::Vector2(req.size));
+  engine::Input::SetSafeAreaTop(req.fakeSafeArea ? FakeSafeAreaPixels(1.0f) : 0.0f);
   for (int f = 0; f < req.frames; ++f) run.Step();
   shot.taps = run.taps();
 
   const auto start = std::chrono::steady_clock::now();
-  engine::Renderer renderer;
   engine::SceneRenderer scene(renderer);
   engine::UiRenderer ui(renderer);
   engine::RenderTexture target(req.size.x, req.size.y, engine::TextureFormat::RGBA8, true);

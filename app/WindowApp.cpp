@@ -19,6 +19,7 @@
 #include "engine/render/GraphicsContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "digging/DigRender.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
 #include "framework/MenuManager.h"
@@ -61,6 +62,11 @@ int RunWindow(const Options& o) {
   world.LoadSceneNow(o.run.startScene);
 
   engine::Renderer renderer;
+  // Cuts paint the trunks' face masks through this renderer while it lives.
+  DigRender::SetRenderer(&renderer);
+  struct ClearDigRenderer {
+    ~ClearDigRenderer() { DigRender::SetRenderer(nullptr); }
+  } clearDigRenderer;
   engine::SceneRenderer scene(renderer);
   engine::UiRenderer ui(renderer);
   WindowInput input;
