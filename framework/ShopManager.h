@@ -1,11 +1,98 @@
 #pragma once
-// The shop's manager. Only a placeholder for now so the game manager can look
-// it up; the shop fills in its fields and behaviour.
+// The optional shop: two tabs of items bought with coins. Ownership and the
+// selection per tab live in the profile; the visible list is rebuilt from the
+// cell template every time the shop opens or changes.
+#include <string>
+#include <vector>
+
 #include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
 #include "engine/Reflect.h"
+#include "engine/UI.h"
+#include "framework/ShopItem.h"
+#include "framework/ShopItemType.h"
+#include "framework/ShopUiItem.h"
 
 namespace Framework {
 
-class ShopManager : public engine::Component {};
+class ShopManager : public engine::Component {
+ public:
+  bool isShopEnabled = false;
+  engine::TemplateRef itemUi;  // the cell template; its root carries a ShopUiItem
+  engine::Ref<engine::ScrollRect> scrollArea;
+  engine::Ref<engine::Button> shopTab_1_Btn;  // may be empty
+  engine::Ref<engine::Button> shopTab_2_Btn;  // may be empty
+  engine::Ref<engine::Button> rvButton;
+  ShopItemType activeShopItemType = ShopItemType::ShopItemType1;
+  engine::Ref<engine::GameObject> localShopView;
+  engine::Ref<engine::Button> localShopButton;
+  engine::Ref<engine::Button> localCloseButton;
+  std::vector<ShopItem> shopItems_1;
+  std::vector<ShopItem> shopItems_2;
+  std::vector<engine::Ref<ShopUiItem>> shopUiItems;  // every cell made; nothing reads it
+  // The list has no layout of its own: cells are placed in rows from the top
+  // of the content container, which grows to hold them (for scrolling).
+  int cellsPerRow = 3;
+  engine::Vector2 cellSize{280, 280};
+  engine::Vector2 cellSpacing{40, 40};
+
+  static void Reflect(engine::Fields<ShopManager>& f) {
+    using S = ShopManager;
+    f.Field("isShopEnabled", &S::isShopEnabled)
+        .Field("itemUi", &S::itemUi)
+        .Field("scrollArea", &S::scrollArea)
+        .Field("shopTab_1_Btn", &S::shopTab_1_Btn)
+        .Field("shopTab_2_Btn", &S::shopTab_2_Btn)
+        .Field("rvButton", &S::rvButton)
+        .Field("activeShopItemType", &S::activeShopItemType)
+        .Field("localShopView", &S::localShopView)
+        .Field("localShopButton", &S::localShopButton)
+        .Field("localCloseButton", &S::localCloseButton)
+        .Field("shopItems_1", &S::shopItems_1)
+        .Field("shopItems_2", &S::shopItems_2)
+        .Field("cellsPerRow", &S::cellsPerRow)
+        .Field("cellSize", &S::cellSize)
+        .Field("cellSpacing", &S::cellSpacing)
+        .Method("Init", &S::Init)
+        .Method("OnShopTab_1_Clicked", &S::OnShopTab_1_Clicked)
+        .Method("OnShopTab_2_Clicked", &S::OnShopTab_2_Clicked);
+  }
+
+  void Start() override;
+
+  // Rewires the tab and reward buttons and rebuilds the active tab's cells.
+  void Init();
+  void OnShopTab_1_Clicked();
+  void OnShopTab_2_Clicked();
+  // Unlocks, pays and saves; the caller selects and rebuilds.
+  void BuyItem(ShopItem& item);
+
+  // The items of a tab.
+  const std::vector<ShopItem>& ItemsOf(ShopItemType type) const;
+  // The cells of the list as it stands (content children with a ShopUiItem).
+  std::vector<ShopUiItem*> VisibleCells() const;
+  bool IsOpen() const { return localShopView && localShopView->activeInHierarchy(); }
+
+  void CollectSceneProblems(std::vector<std::string>& problems) const override;
+
+ private:
+
+  void OpenShopOnTap();
+  void CloseShopOnTap();
+  void GetCoins();
+  void GiveRewardOnComplete();
+  void CleanUpPreviousInit();
+  void SyncShopWithSavedData();
+  void BuildCells(ShopItemType type);
+  void PlaceCell(engine::GameObject& cell, int position) const;
+  void FitContent(int cellCount) const;
+  std::vector<ShopItem>& MutableItemsOf(ShopItemType type);
+
+  // Listener ids this manager attached, so a rebuild replaces rather than stacks.
+  int tab1Listener_ = 0;
+  int tab2Listener_ = 0;
+  int rvListener_ = 0;
+};
 
 }  // namespace Framework

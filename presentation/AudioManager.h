@@ -1,10 +1,63 @@
 #pragma once
-// The sound switch and sound playing. Only a placeholder for now so the game
-// manager can look it up; the audio work fills it in.
+// The sound switch and sound playing. Mute is the engine's global listener
+// pause; the choice is kept under the game manager's saveKey + "sounds"
+// (1 = muted) and applied again on every first frame. The sound button shows
+// one of two sprites for the two states.
 //
-// Keep every member inline until then: the framework library finds this type
-// without linking the presentation library.
-#include "engine/Component.h"
-#include "engine/Reflect.h"
+// Every virtual override stays inline here: the framework library looks this
+// type up (and needs its type info) without linking the presentation library,
+// and with no out-of-line virtual the type info is emitted wherever it is used.
+#include <string>
+#include <vector>
 
-class AudioManager : public engine::Component {};
+#include "engine/Component.h"
+#include "engine/Coroutine.h"
+#include "engine/Object.h"
+#include "engine/Reflect.h"
+#include "engine/UI.h"
+#include "engine/audio/AudioClipField.h"
+#include "engine/audio/AudioSourceComponent.h"
+
+class AudioManager : public engine::Component {
+ public:
+  static constexpr float kToggleDelay = 0.15f;  // press to the new picture and stored value
+  static constexpr float kMuteDelay = 0.1f;     // picture to the listener's pause
+
+  engine::Ref<engine::UIImage> home_SoundButtonImage;  // may be absent
+  std::string soundOffSprite = "panel";
+  std::string soundOnSprite = "rounded";
+
+  static void Reflect(engine::Fields<AudioManager>& f) {
+    f.Field("home_SoundButtonImage", &AudioManager::home_SoundButtonImage)
+        .Field("soundOffSprite", &AudioManager::soundOffSprite)
+        .Field("soundOnSprite", &AudioManager::soundOnSprite)
+        .Method("ToggleSounds", &AudioManager::ToggleSounds);
+  }
+
+  void Start() override { ApplyStoredSetting(); }
+  void CollectSceneProblems(std::vector<std::string>& problems) const override { CollectProblems(problems); }
+
+  // True while all sound is paused.
+  bool AudioPaused() const;
+  // The sound button's press: flips mute after a short delay and stores it.
+  void ToggleSounds();
+  // Mutes (true) or unmutes (false); both stop whatever is playing. isStart
+  // has no effect.
+  void ToggleAudioMute(bool state, bool isStart);
+  // One clip of `al`, drawn at random, as an overlapping one-shot.
+  void PlayRandomisedSound(const std::vector<engine::AudioClipRef>& al, float volume, float pitch);
+  void PlaySound(const engine::AudioClipRef& a, float volume, float pitch);
+
+  // saveKey of the game manager followed by "sounds".
+  std::string SoundsKey() const;
+  engine::AudioSourceComponent* audioPlayer() const { return audioPlayer_.get(); }
+
+ private:
+  void ApplyStoredSetting();
+  void CollectProblems(std::vector<std::string>& problems) const;
+  void ShowSprite(const std::string& sprite);
+  engine::Routine ToggleSoundBitDelayed();
+  engine::Routine ToggleMuteDelayed(bool state);
+
+  engine::Ref<engine::AudioSourceComponent> audioPlayer_;
+};

@@ -1,0 +1,81 @@
+#include "framework/ShopUiItem.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "framework/DataManager.h"
+#include "framework/GameManager.h"
+#include "framework/ShopManager.h"
+
+namespace Framework {
+
+CROWDIG_REGISTER_COMPONENT_NS(Framework, ShopUiItem);
+
+void ShopUiItem::Init(const ShopItem& item, int itemIndex) {
+  item_ = item;
+  b = GetComponent<engine::Button>();
+  if (b) b->interactable = true;
+  if (itemImage) {
+    itemImage->sprite = item.itemPic;
+    itemImage->color = item.itemPicColor;
+  }
+  if (itemPrice) itemPrice->SetText(" " + std::to_string(item.price));
+  engine::UIImage* tint = GetComponent<engine::UIImage>();
+  if (item.isUnlocked) {
+    if (itemPrice) itemPrice->SetText("");
+    if (tint) tint->color = unlockedColor;
+    const GameManager* gm = GameManager::Instance();
+    const int selected = !gm ? -1
+                         : item.shopItemType == ShopItemType::ShopItemType1
+                             ? gm->activeProfile.activeShopItemType_1_Index
+                             : gm->activeProfile.activeShopItemType_2_Index;
+    if (itemIndex == selected && tint) tint->color = activeColor;
+  } else if (tint) {
+    // Locked cells say so by colour too, not only by showing a price.
+    tint->color = lockedColor;
+  }
+  if (b) {
+    // A cell may be initialised again; one handler per tap.
+    b->RemoveAllListeners();
+    const bool owned = item.isUnlocked;
+    b->AddListener([this, owned] {
+      if (owned)
+        OnSelectButtonTapped(item_);
+      else
+        BuyIfCanAfford(item_);
+    });
+  }
+  gameObject().SetActive(true);
+}
+
+void ShopUiItem::BuyIfCanAfford(const ShopItem& item) {
+  GameManager* gm = GameManager::Instance();
+  ShopManager* shop = gm ? gm->ShopManager() : nullptr;
+  if (!shop) return;
+  // Not enough coins: the tap does nothing.
+  if (!gm->CanBuy(item.price)) return;
+  ShopItem bought = item;
+  shop->BuyItem(bought);
+  item_ = bought;
+  OnSelectButtonTapped(bought);
+  shop->Init();
+}
+
+void ShopUiItem::OnSelectButtonTapped(const ShopItem& item) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  PlayerGameProfile& profile = gm->activeProfile;
+  (item.shopItemType == ShopItemType::ShopItemType1 ? profile.activeShopItemType_1_Index
+                                                    : profile.activeShopItemType_2_Index) = item.itemId;
+  DataManager::SetPlayerGameProfileData(profile);
+  if (gm->ShopManager()) gm->ShopManager()->Init();
+}
+
+void ShopUiItem::CollectSceneProblems(std::vector<std::string>& problems) const {
+  const std::string who = "ShopUiItem on " + gameObject().Path() + ": ";
+  if (!itemImage) problems.push_back(who + "itemImage is not set; point it at the cell's picture");
+  if (!itemPrice) problems.push_back(who + "itemPrice is not set; point it at the cell's price text");
+  if (!GetComponent<engine::Button>()) problems.push_back(who + "the cell has no Button; add one so it takes taps");
+}
+
+}  // namespace Framework

@@ -1,0 +1,21 @@
+#include "presentation/SoundBank.h"
+
+#include "engine/World.h"
+#include "framework/GameManager.h"
+#include "presentation/AudioManager.h"
+
+CROWDIG_REGISTER_COMPONENT(SoundBank);
+
+SoundBank* SoundBank::Instance() {
+  if (!_instance) _instance = engine::FindObjectOfType<SoundBank>();
+  return _instance.get();
+}
+
+void SoundBank::PlayTapSound() { Play(tapSound); }
+
+void SoundBank::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
+  Framework::GameManager* gm = Framework::GameManager::Instance();
+  // Outside the game scene there is nobody to play through.
+  if (!gm || !gm->AudioManager()) return;
+  gm->AudioManager()->PlaySound(clip, volume, pitch);
+}
