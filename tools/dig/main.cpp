@@ -162,5 +162,11 @@ int main(int argc, char** argv) {
   }
   std::cout << "crowdig-dig: " << applied << " cuts, area " << grid.MaterialArea() << ", "
             << grid.edgeMesh.vertices.size() << " wall vertices -> " << outPath << "\n";
+  // GL objects go while the context is current; the context itself is left to
+  // process exit, because tearing it down unloads the driver and leak checkers
+  // then report the driver's own allocations with no library to blame.
+  mask.reset();
+  renderer.reset();
+  (void)context.release();
   return 0;
 }
