@@ -5,6 +5,9 @@
 #include "engine/Prefs.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "engine/audio/AudioService.h"
+#include "framework/GameManager.h"
+#include "framework/ShopManager.h"
 
 namespace app {
 
@@ -61,6 +64,12 @@ void AddGameReport(engine::Json& report) {
   AddMenus(report);
   report["GameData"] = engine::Prefs::HasKey("GameData") ? engine::Json(engine::Prefs::GetString("GameData")) : engine::Json(nullptr);
   report["NotFirstSession"] = engine::Prefs::HasKey("NotFirstSession") ? engine::Json(engine::Prefs::GetInt("NotFirstSession")) : engine::Json(nullptr);
+  // The shop's view is showing; false without a shop.
+  const Framework::GameManager* gm = Framework::GameManager::Instance();
+  const Framework::ShopManager* shop = gm ? gm->ShopManager() : nullptr;
+  report["shopOpen"] = shop && shop->IsOpen();
+  // Mute is the listener pause; the sound setting lands there 0.1 s after it is applied.
+  report["muted"] = engine::AudioService::Get().listenerPaused();
 }
 
 }  // namespace app
