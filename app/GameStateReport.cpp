@@ -2,6 +2,10 @@
 #include "app/Runner.h"
 #include "framework/GameManager.h"
 #include "framework/LevelManager.h"
+#include "engine/World.h"
+#include "gameplay/PlayerControl.h"
+
+#include <cmath>
 
 namespace app {
 
@@ -26,6 +30,16 @@ void AddGameStateReport(engine::Json& report) {
   report["LevelScore"] = gm->LevelScore();
   report["bestScore"] = gm->bestScore;
   report["coins"] = gm->activeProfile.coins;
+
+  // The leader and its crowd, when the scene has one.
+  const PlayerControl* leader = engine::FindObjectOfType<PlayerControl>();
+  if (!leader) return;
+  const engine::Vector3 p = leader->transform().position();
+  auto round3 = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+  report["crowd"] = leader->followerCount();
+  report["leader"] = engine::Json::array({round3(p.x), round3(p.y), round3(p.z)});
+  report["cuts"] = leader->cutCount();
+  report["EOLTimePassed"] = round3(leader->eolTimePassed());
 }
 
 }  // namespace app

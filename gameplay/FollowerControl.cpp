@@ -1,0 +1,87 @@
+#include "gameplay/FollowerControl.h"
+
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "framework/GameManager.h"
+#include "gameplay/PlayerControl.h"
+
+CROWDIG_REGISTER_COMPONENT(FollowerControl);
+
+using engine::Vector3;
+using Framework::GameManager;
+using Framework::GameState;
+
+void FollowerControl::SetLeader(engine::Transform* t) {
+  leader = t ? &t->gameObject() : nullptr;
+  player = t ? t->gameObject().GetComponent<PlayerControl>() : nullptr;
+}
+
+void FollowerControl::WalkToNewPosition() {
+  isRepositioning = true;
+  engine::Transform* marker = player ? player->GetSpawn(m_spawnPos) : nullptr;
+  repositionTarget = marker ? &marker->gameObject() : nullptr;
+}
+
+engine::Routine FollowerControl::DelayedAnimationStart(engine::AnimationTransition anim) {
+  co_await engine::WaitForSeconds(engine::Random::Range(0.0f, 0.5f));
+  if (animationPlayer) animationPlayer->Play(anim);
+}
+
+void FollowerControl::Start() {
+  m_renderer = GetComponentInChildren<engine::CharacterModel>();
+  rb = GetComponent<engine::Rigidbody>();
+}
+
+void FollowerControl::FixedUpdate() {
+  GameManager* gm = GameManager::Instance();
+  // Outside play followers stand still; a pooled copy has no leader yet.
+  if (!gm || gm->activeState == GameState::NotInGame) return;
+  PlayerControl* p = player.get();
+  if (!p) return;
+  const float dt = engine::Time::deltaTime();
+  const Vector3 target = transform().position() + Vector3(p->steer, 0, 1) * dt * p->m_Speed;
+  if (rb) rb->MovePosition(target);
+  else transform().SetPosition(target);
+  if (!isActive) return;
+
+  const engine::AnimationTransition& chosen = p->IsEating() ? runEatingAnimation : runDefualtAnimation;
+  if (animationPlayer && !animationPlayer->IsPlaying(chosen)) StartCoroutine(DelayedAnimationStart(chosen));
+  engine::Transform* model = animationPlayer ? &animationPlayer->transform() : nullptr;
+  if (!model) return;
+  model->SetLocalPosition(Vector3(0));
+  if (gm->activeState == GameState::InGame) {
+    const float h = gm->joystick ? gm->joystick->Horizontal() : 0.0f;
+    const int r = engine::Random::Range(15, 30);
+    model->SetLocalRotation(glm::angleAxis(glm::radians(h * static_cast<float>(r + 20)), Vector3(0, 1, 0)));
+  } else {
+    model->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+  }
+}
+
+void FollowerControl::Update() {
+  const engine::GameObject* marker = repositionTarget.get();
+  if (!marker) return;
+  const float dt = engine::Time::deltaTime();
+  if (isRepositioning) {
+    repositionTimer += dt;
+    const Vector3 m = marker->transform().position();
+    const Vector3 q = transform().position();
+    const Vector3 target(m.x, q.y, m.z + 0.2f);
+    transform().SetPosition(q + (target - q) * engine::Clamp01(9.0f * dt));
+  }
+  // The timer never resets, so after the first walk the follower is held on
+  // its marker every frame and later walks land at once.
+  if (repositionTimer >= kWalkSeconds) {
+    const Vector3 m = marker->transform().position();
+    transform().SetPosition(Vector3(m.x, transform().position().y, m.z));
+    isRepositioning = false;
+  }
+}
+
+void FollowerControl::OnTriggerEnter(engine::Collider& other) {
+  // Only hazards matter to a follower, in every state.
+  if (other.gameObject().tag() != "Kill") return;
+  // Pooled, or already removed by another hazard this step.
+  if (!isActive || !player) return;
+  player->DeSpawnFollower(&gameObject(), true);
+}

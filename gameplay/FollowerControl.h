@@ -1,0 +1,55 @@
+#pragma once
+// One follower of the crowd: repeats the leader's move every physics step,
+// picks its run from whether the leader is eating (started after a short
+// random delay so the crowd does not run in lockstep), sways with the
+// joystick, walks to a new slot when the crowd re-forms, and leaves the crowd
+// when it touches a hazard.
+#include "engine/Animator.h"
+#include "engine/Component.h"
+#include "engine/Coroutine.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/Reflect.h"
+#include "engine/render/CharacterModel.h"
+
+class PlayerControl;
+
+class FollowerControl : public engine::Component {
+ public:
+  static constexpr float kWalkSeconds = 0.6f;
+
+  engine::Ref<engine::GameObject> leader;
+  engine::Ref<PlayerControl> player;
+  engine::Ref<engine::Animator> animationPlayer;
+  engine::AnimationTransition runDefualtAnimation;
+  engine::AnimationTransition runEatingAnimation;
+  bool isActive = false;
+  engine::Vector3 m_spawnPos{0.0f};
+
+  static void Reflect(engine::Fields<FollowerControl>& f) {
+    f.Field("animationPlayer", &FollowerControl::animationPlayer)
+        .Field("runDefualtAnimation", &FollowerControl::runDefualtAnimation)
+        .Field("runEatingAnimation", &FollowerControl::runEatingAnimation)
+        .Field("isActive", &FollowerControl::isActive);
+  }
+
+  void SetLeader(engine::Transform* t);
+  void WalkToNewPosition();
+  engine::Routine DelayedAnimationStart(engine::AnimationTransition anim);
+
+  void Start() override;
+  void FixedUpdate() override;
+  void Update() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+
+  bool isRepositioningNow() const { return isRepositioning; }
+  float walkedSeconds() const { return repositionTimer; }
+
+ private:
+  engine::Ref<engine::Rigidbody> rb;
+  bool isRepositioning = false;
+  engine::Ref<engine::GameObject> repositionTarget;
+  float repositionTimer = 0.0f;
+  engine::Ref<engine::CharacterModel> m_renderer;
+};

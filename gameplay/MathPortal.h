@@ -1,0 +1,50 @@
+#pragma once
+// An arithmetic gate: shows "+ n", "x n" or "- n" and changes the crowd
+// size once when the leader passes through it.
+#include "digging/DigMaterial.h"
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Reflect.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/Text3D.h"
+
+class MathPortal : public engine::Component {
+ public:
+  enum class Operand { add = 0, multiply = 1, substract = 2 };
+
+  Operand type = Operand::add;
+  int value = 0;
+  engine::Ref<engine::ParticleEmitter> passFX;  // may be empty
+  engine::Ref<engine::MeshRenderer> portalMesh;
+  DigMaterial m_good{"lit", engine::Color(0.31f, 0.76f, 0.97f, 0.8f)};
+  DigMaterial m_bad{"lit", engine::Color(0.94f, 0.33f, 0.31f, 0.8f)};
+  bool passed = false;
+
+  static void Reflect(engine::Fields<MathPortal>& f) {
+    // "type" names the component in scene files, so the operation is "operand".
+    f.Field("operand", &MathPortal::type)
+        .Field("value", &MathPortal::value)
+        .Field("passFX", &MathPortal::passFX)
+        .Field("portalMesh", &MathPortal::portalMesh)
+        .Field("m_good", &MathPortal::m_good)
+        .Field("m_bad", &MathPortal::m_bad)
+        .Field("passed", &MathPortal::passed);
+  }
+
+  void Start() override;
+  void InitializePortal();
+  void OnPortalPassed();
+  // Followers after the gate (the leader not counted); may be negative.
+  int GetNewFollowerCount(int current) const;
+  const engine::Text3D* label() const { return valueText.get(); }
+  void CollectSceneProblems(std::vector<std::string>& problems) const override;
+
+ private:
+  engine::Ref<engine::Text3D> valueText;
+};
+
+template <>
+struct engine::EnumNames<MathPortal::Operand> {
+  static constexpr const char* names[] = {"add", "multiply", "substract"};
+};

@@ -1,0 +1,544 @@
+#include "gameplay/PlayerControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+
+#include "engine/Random.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "framework/GameManager.h"
+#include "gameplay/FollowerControl.h"
+#include "gameplay/MathPortal.h"
+
+CROWDIG_REGISTER_COMPONENT(PlayerControl);
+
+using engine::Vector3;
+using Framework::GameManager;
+using Framework::GameState;
+
+namespace {
+
+const engine::Quaternion& EffectRotation() {
+  static const engine::Quaternion q = engine::QuaternionFromEuler(Vector3(-90, 0, 0));
+  return q;
+}
+
+void PlayEffect(engine::ParticleEmitter* fx) {
+  if (fx) fx->Play();
+}
+void StopEffect(engine::ParticleEmitter* fx) {
+  if (fx) fx->Stop();
+}
+
+GameState CurrentState() {
+  GameManager* gm = GameManager::Instance();
+  return gm ? gm->activeState : GameState::NotInGame;
+}
+
+}  // namespace
+
+void PlayerControl::Reflect(engine::Fields<PlayerControl>& f) {
+  using P = PlayerControl;
+  f.Field("animationPlayer", &P::animationPlayer)
+      .Field("runDefualtAnimation", &P::runDefualtAnimation)
+      .Field("runEatingAnimation", &P::runEatingAnimation)
+      .Field("idleAnimation", &P::idleAnimation)
+      .Field("celebrationAnimation", &P::celebrationAnimation)
+      .Field("followerCountText", &P::followerCountText)
+      .Field("CountBG_good", &P::CountBG_good)
+      .Field("CountBG_bad", &P::CountBG_bad)
+      .Field("m_Speed", &P::m_Speed)
+      .Field("digFX", &P::digFX)
+      .Field("digFX2", &P::digFX2)
+      .Field("digFX3", &P::digFX3)
+      .Field("duplicationFX", &P::duplicationFX)
+      .Field("spawnFX", &P::spawnFX)
+      .Field("despawnFX", &P::despawnFX)
+      .Field("confettiShower", &P::confettiShower)
+      .Field("followerTemplate", &P::followerTemplate)
+      .Field("spawnPointsHolder", &P::spawnPointsHolder)
+      .Field("boundaryCol", &P::boundaryCol)
+      .Field("baseBound", &P::baseBound)
+      .Field("splatterDecal", &P::splatterDecal)
+      .Field("EOLCamera", &P::EOLCamera)
+      .Field("EOLCameraFov", &P::EOLCameraFov)
+      .Field("initialFov", &P::initialFov)
+      .Field("steer", &P::steer);
+}
+
+void PlayerControl::CollectSceneProblems(std::vector<std::string>& problems) const {
+  const std::string where = "PlayerControl on " + gameObject().Path() + ": ";
+  auto need = [&](bool ok, const char* what) {
+    if (!ok) problems.push_back(where + what);
+  };
+  need(animationPlayer.get(), "animationPlayer is empty; point it at the character model's Animator");
+  need(followerCountText.get(), "followerCountText is empty; point it at the crowd counter label");
+  need(CountBG_good.get() && CountBG_bad.get(), "CountBG_good and CountBG_bad must both name counter backgrounds");
+  need(m_Speed > 0.0f, "m_Speed must be above 0 or the leader never reaches the finish");
+  need(digFX.get() && digFX2.get() && digFX3.get(), "digFX, digFX2 and digFX3 must all name particle effects");
+  need(spawnFX && despawnFX, "spawnFX and despawnFX need particle templates (\"@templates/...\")");
+  need(followerTemplate != nullptr, "followerTemplate is empty; set it to \"@templates/follower.json\"");
+  need(splatterDecal != nullptr, "splatterDecal is empty; set it to a decal template");
+  need(spawnPointsHolder.get(), "spawnPointsHolder is empty; point it at the parent of the slot markers");
+  need(boundaryCol.get(), "boundaryCol is empty; point it at the crowd's boundary sphere");
+  need(EOLCamera.get(), "EOLCamera is empty; point it at the node that marks the finish camera position");
+  need(GetComponent<engine::Rigidbody>(), "needs a Rigidbody on the leader's object to move");
+  need(GetComponent<MovingCircleClipper>(), "needs a MovingCircleClipper on the leader's object to dig");
+}
+
+// ---- set-up and steps ------------------------------------------------------
+
+void PlayerControl::Start() {
+  rb = GetComponent<engine::Rigidbody>();
+  clipper = GetComponent<MovingCircleClipper>();
+  StopEffect(digFX.get());
+  m_renderer = GetComponentInChildren<engine::CharacterModel>();
+  UpdateFollowerCountUI();
+  if (boundaryCol) {
+    baseBound = boundaryCol->radius;
+    // The radius itself, as the crowd of one starts; resizes later use twice it.
+    if (clipper) clipper->diameter = boundaryCol->radius;
+  }
+  m_camera = GetComponentInChildren<engine::SceneCamera>();
+  if (m_camera) initialFov = m_camera->fieldOfView;
+  PositiveCounterUI();
+  PoolFollowers();
+}
+
+void PlayerControl::FixedUpdate() {
+  const float dt = engine::Time::deltaTime();
+  switch (CurrentState()) {
+    case GameState::NotInGame: StepNotInGame(); break;
+    case GameState::InGame: StepInGame(dt); break;
+    case GameState::EOL: StepEoL(dt); break;
+  }
+}
+
+void PlayerControl::StepNotInGame() {
+  engine::Animator* anim = animationPlayer.get();
+  if (!anim) return;
+  if (!anim->IsPlaying(idleAnimation) && !anim->IsPlaying(celebrationAnimation)) anim->Play(idleAnimation);
+}
+
+void PlayerControl::StepInGame(float dt) {
+  GameManager* gm = GameManager::Instance();
+  const float h = (gm && gm->joystick) ? gm->joystick->Horizontal() : 0.0f;
+  steer = h * 0.6f;
+  const Vector3 target = transform().position() + Vector3(steer, 0, 1) * dt * m_Speed;
+  if (rb) rb->MovePosition(target);
+  else transform().SetPosition(target);
+  DigAndAnimate(dt, true);
+}
+
+void PlayerControl::StepEoL(float dt) {
+  // Straight ahead at double speed; steer keeps its last in-game value.
+  const Vector3 target = transform().position() + Vector3(0, 0, 1) * dt * m_Speed * 2.0f;
+  if (rb) rb->MovePosition(target);
+  else transform().SetPosition(target);
+  EOLTimePassed += dt;
+  DigAndAnimate(dt, false);
+}
+
+void PlayerControl::DigAndAnimate(float dt, bool growOnGood) {
+  const bool eating = IsEating();
+  if (digFX) {
+    if (eating && !digFX->IsPlaying()) {
+      PlayEffect(digFX.get());
+      PlayEffect(digFX2.get());
+      PlayEffect(digFX3.get());
+    } else if (!eating && digFX->IsPlaying()) {
+      StopEffect(digFX.get());
+      StopEffect(digFX2.get());
+      StopEffect(digFX3.get());
+    }
+  }
+  const engine::AnimationTransition& chosen = eating ? runEatingAnimation : runDefualtAnimation;
+  if (animationPlayer && !animationPlayer->IsPlaying(chosen)) animationPlayer->Play(chosen);
+  if (engine::Transform* model = ModelNode()) {
+    model->SetLocalPosition(Vector3(0));
+    model->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+  }
+  if (!eating) return;
+  followerSpawnTimer += dt;
+  if (followerSpawnTimer < followerSpawnPeriod) return;
+  // Leftover time is dropped: one tick per period at most.
+  followerSpawnTimer = 0.0f;
+  const DestructibleTrunk* trunk = clipper->currentPlatform.get();
+  if (trunk->type == DestructibleTrunk::FoodType::bad) DeSpawnFollowers(1);
+  else if (trunk->type == DestructibleTrunk::FoodType::good && growOnGood) SpawnFollower();
+}
+
+void PlayerControl::LateUpdate() {
+  // The dig tool cuts in Update; a drop in the trunk's material is one cut.
+  DestructibleTrunk* trunk = measuredTrunk_.get();
+  if (!trunk) return;
+  const double area = trunk->MaterialArea();
+  if (area < measuredArea_ - 1e-9) ++cuts_;
+  measuredArea_ = area;
+}
+
+void PlayerControl::UpdateParticleFX() {
+  const DestructibleTrunk* trunk = clipper ? clipper->currentPlatform.get() : nullptr;
+  // Only meaningful while a trunk is being eaten.
+  if (!trunk) return;
+  const std::shared_ptr<engine::Material>& face = const_cast<DestructibleTrunk*>(trunk)->faceMaterial.Shared();
+  const engine::Color c = face->GetColor("_BaseColor", face->color);
+  for (engine::ParticleEmitter* fx : {digFX.get(), digFX2.get(), digFX3.get()})
+    if (fx) fx->startColor = c;
+}
+
+engine::Transform* PlayerControl::ModelNode() const {
+  return animationPlayer ? &animationPlayer->transform() : nullptr;
+}
+
+engine::Transform* PlayerControl::LeaderParent() const { return transform().parent(); }
+
+// ---- triggers --------------------------------------------------------------
+
+void PlayerControl::OnTriggerEnter(engine::Collider& other) {
+  const std::string& tag = other.gameObject().tag();
+  if (tag == "Diggable") EnterTrunk(other);
+  if (tag == "Portal") EnterPortal(other);
+  if (tag == "Finish") EnterFinishVolume();
+  if (tag == "Kill") EnterHazard();
+  // Re-forming works in every state, the end run included.
+  if (tag == "Reform") ReformFollowers();
+}
+
+void PlayerControl::EnterTrunk(engine::Collider& other) {
+  DestructibleTrunk* trunk = other.gameObject().GetComponentInParent<DestructibleTrunk>();
+  // A volume tagged for digging without a trunk has nothing to eat.
+  if (!trunk) return;
+  // Each trunk is eaten once per level.
+  if (trunk->playerEntered) return;
+  // Overlapping trunks: the first one stays current until it is left.
+  if (!clipper || clipper->currentPlatform) return;
+  if (trunk->type == DestructibleTrunk::FoodType::bad) NegativeCounterUI();
+  else if (trunk->type == DestructibleTrunk::FoodType::good) PositiveCounterUI();
+  trunk->playerEntered = true;
+  clipper->currentPlatform = trunk;
+  clipper->ResetTouchPoints();
+  followerSpawnPeriod = trunk->spawnPeriod;
+  UpdateParticleFX();
+  measuredTrunk_ = trunk;
+  measuredArea_ = trunk->MaterialArea();
+}
+
+void PlayerControl::EnterPortal(engine::Collider& other) {
+  // A gate was taken less than 0.5 s ago: this contact is ignored entirely.
+  if (!portalReady) return;
+  MathPortal* portal = other.gameObject().GetComponentInParent<MathPortal>();
+  if (!portal) return;
+  // A gate acts once.
+  if (portal->passed) return;
+  portalReady = false;
+  StartCoroutine(PortalCooldown());
+  portal->OnPortalPassed();
+  const int n = followerCount();
+  const int d = portal->GetNewFollowerCount(n) - n;
+  if (d <= 0) {
+    DeSpawnFollowers(-d);
+    NegativeCounterUI();
+    StartCoroutine(ResetToPositiveUI());
+    return;
+  }
+  PlayEffect(duplicationFX.get());
+  for (int i = 0; i < d; ++i) SpawnFollower();
+  PositiveCounterUI();
+}
+
+void PlayerControl::EnterFinishVolume() {
+  const GameState state = CurrentState();
+  // First line: the end run begins; any further line ends it.
+  if (state == GameState::InGame) EnterFinish();
+  else if (state == GameState::EOL) WinGame();
+}
+
+void PlayerControl::EnterHazard() {
+  // Past the finish, and outside play, hazards only hurt followers.
+  if (CurrentState() != GameState::InGame) return;
+  GameManager::Instance()->FailGameAtCurrentLevel();
+}
+
+void PlayerControl::OnTriggerExit(engine::Collider& other) {
+  // Only leaving food matters; whichever trunk was left, digging stops.
+  if (other.gameObject().tag() != "Diggable") return;
+  if (clipper) clipper->currentPlatform = nullptr;
+  measuredTrunk_ = nullptr;
+  StartCoroutine(ResetToPositiveUI());
+}
+
+engine::Routine PlayerControl::PortalCooldown() {
+  co_await engine::WaitForSeconds(0.5f);
+  portalReady = true;
+}
+
+// ---- formation -------------------------------------------------------------
+
+SpawnPosition PlayerControl::GetNewSpawnPosition() const {
+  SpawnPosition s;
+  const Vector3 leader = transform().position();
+  s.realPos = leader;
+  float best = 9999.0f;
+  if (const engine::GameObject* holder = spawnPointsHolder.get()) {
+    for (const engine::Transform* marker : holder->transform().children()) {
+      // Local y is the occupancy flag: only exactly 0 is free.
+      if (marker->localPosition().y != 0.0f) continue;
+      const Vector3 at = marker->position();
+      const float d = glm::distance(leader, at);
+      if (d < best) {
+        best = d;
+        s.realPos = at;
+        s.localPos = marker->localPosition();
+      }
+    }
+  }
+  s.realPos.y = leader.y;
+  return s;
+}
+
+engine::Transform* PlayerControl::GetSpawn(const Vector3& localPos) const {
+  const engine::GameObject* holder = spawnPointsHolder.get();
+  if (!holder) return nullptr;
+  for (engine::Transform* marker : holder->transform().children()) {
+    const Vector3& p = marker->localPosition();
+    if (p.x == localPos.x && p.z == localPos.z) return marker;
+  }
+  return nullptr;
+}
+
+void PlayerControl::OccupySpawnPosition(const Vector3& localPos) {
+  // No marker there (a crowd larger than the formation): nothing to mark.
+  engine::Transform* marker = GetSpawn(localPos);
+  if (!marker) return;
+  marker->SetLocalPosition(Vector3(marker->localPosition().x, -1.0f, marker->localPosition().z));
+}
+
+void PlayerControl::FreeSpawnPosition(const Vector3& localPos) {
+  engine::Transform* marker = GetSpawn(localPos);
+  if (!marker) return;
+  marker->SetLocalPosition(Vector3(marker->localPosition().x, 0.0f, marker->localPosition().z));
+}
+
+void PlayerControl::PoolFollowers() {
+  engine::Transform* parent = LeaderParent();
+  for (int i = 0; i < kPoolSize; ++i) {
+    engine::GameObject* go = engine::world().Instantiate(followerTemplate, parent);
+    if (FollowerControl* fc = go->GetComponent<FollowerControl>()) fc->isActive = false;
+    go->SetActive(false);
+    followerPool.emplace_back(go);
+  }
+}
+
+int PlayerControl::RingCountFor(int followers) {
+  const int q = followers / 6;
+  for (int n = 1; n <= 99; ++n)
+    if (n * (n + 1) / 2 >= q) return n;
+  return 0;
+}
+
+void PlayerControl::UpdateBoundingColSize() {
+  const float radius = baseBound + static_cast<float>(RingCountFor(followerCount())) * 0.25f;
+  if (boundaryCol) boundaryCol->radius = radius;
+  // The tool cuts with half its diameter, so the hole matches the boundary.
+  if (clipper) clipper->diameter = radius * 2.0f;
+  if (digFX2) digFX2->radius = radius;
+  if (digFX3) digFX3->radius = radius;
+}
+
+Vector3 PlayerControl::RandomCircle(const Vector3& center, float radius) {
+  const float a = glm::radians(engine::Random::value() * 360.0f);
+  return Vector3(center.x + std::sin(a) * radius, center.y, center.z + std::cos(a) * radius);
+}
+
+// ---- crowd -----------------------------------------------------------------
+
+void PlayerControl::SpawnFollower() {
+  engine::GameObject* go = nullptr;
+  while (!go && !followerPool.empty()) {
+    go = followerPool.back().get();
+    followerPool.pop_back();
+  }
+  if (go) go->SetActive(true);
+  else go = engine::world().Instantiate(followerTemplate, LeaderParent());
+
+  go->transform().SetParent(&transform(), true);
+  FollowerControl* fc = go->GetComponent<FollowerControl>();
+  fc->isActive = true;
+  fc->SetLeader(&transform());
+  const SpawnPosition s = GetNewSpawnPosition();
+  fc->m_spawnPos = s.localPos;
+  go->transform().SetPosition(s.realPos);
+  OccupySpawnPosition(fc->m_spawnPos);
+  if (engine::Rigidbody* body = go->GetComponent<engine::Rigidbody>()) body->FreezeAllRotations();
+  activeFollowers.emplace_back(go);
+  if (spawnFX) engine::world().Instantiate(spawnFX, s.realPos, EffectRotation());
+  UpdateFollowerCountUI();
+  UpdateBoundingColSize();
+}
+
+void PlayerControl::DeSpawnFollowers(int count) {
+  const int n = followerCount();
+  const int k = std::clamp(count, 0, n);
+  const int lower = n - k;
+  for (int i = n - 1; i >= lower; --i) {
+    engine::GameObject* go = activeFollowers[static_cast<size_t>(i)].get();
+    if (go) DeSpawnFollower(go, false);
+    else activeFollowers.erase(activeFollowers.begin() + i);
+  }
+  UpdateFollowerCountUI();
+  // In the end run the level is won once the crowd is gone.
+  if (CurrentState() == GameState::EOL && activeFollowers.empty()) WinGame();
+}
+
+void PlayerControl::DeSpawnFollower(engine::GameObject* followerObj, bool updateUI) {
+  if (!followerObj) return;
+  auto it = std::find_if(activeFollowers.begin(), activeFollowers.end(),
+                         [&](const engine::Ref<engine::GameObject>& r) { return r.get() == followerObj; });
+  // Not in the crowd (a second hazard contact of a follower already removed).
+  if (it == activeFollowers.end()) return;
+  activeFollowers.erase(it);
+  followerPool.emplace_back(followerObj);
+  FollowerControl* fc = followerObj->GetComponent<FollowerControl>();
+  FreeSpawnPosition(fc->m_spawnPos);
+  fc->isActive = false;
+
+  const Vector3 at = followerObj->transform().position();
+  if (currentDecals < maxDecals && splatterDecal) {
+    const float yaw = static_cast<float>(engine::Random::Range(0, 360));
+    splatterInstance = engine::world().Instantiate(splatterDecal, at, engine::QuaternionFromEuler(Vector3(0, yaw, 0)));
+    currentDecals += 1.0f;
+    StartCoroutine(DespawnDecal());
+  }
+  if (despawnFX) engine::world().Instantiate(despawnFX, at, EffectRotation());
+  UpdateBoundingColSize();
+  followerObj->SetActive(false);
+  if (updateUI) UpdateFollowerCountUI();
+}
+
+engine::Routine PlayerControl::DespawnDecal() {
+  if (engine::GameObject* decal = splatterInstance.get()) engine::Destroy(decal, 1.0f);
+  co_await engine::WaitForSeconds(0.5f);
+  currentDecals -= 1.0f;
+}
+
+void PlayerControl::ReformFollowers() {
+  // One reform per 0.7 s.
+  if (reformed) return;
+  for (const auto& f : activeFollowers)
+    if (f) FreeSpawnPosition(f->GetComponent<FollowerControl>()->m_spawnPos);
+  for (const auto& f : activeFollowers) {
+    if (!f) continue;
+    FollowerControl* fc = f->GetComponent<FollowerControl>();
+    fc->m_spawnPos = GetNewSpawnPosition().localPos;
+    fc->WalkToNewPosition();
+    OccupySpawnPosition(fc->m_spawnPos);
+  }
+  reformed = true;
+  StartCoroutine(ReformFollowersCooldown());
+  UpdateBoundingColSize();
+}
+
+engine::Routine PlayerControl::ReformFollowersCooldown() {
+  co_await engine::WaitForSeconds(0.7f);
+  reformed = false;
+}
+
+void PlayerControl::UpdateFollowerCountUI() {
+  // The leader counts too.
+  if (followerCountText) followerCountText->SetText(std::to_string(followerCount() + 1));
+}
+
+void PlayerControl::PositiveCounterUI() {
+  if (CountBG_good) CountBG_good->SetActive(true);
+  if (CountBG_bad) CountBG_bad->SetActive(false);
+}
+
+void PlayerControl::NegativeCounterUI() {
+  if (CountBG_good) CountBG_good->SetActive(false);
+  if (CountBG_bad) CountBG_bad->SetActive(true);
+}
+
+engine::Routine PlayerControl::ResetToPositiveUI() {
+  co_await engine::WaitForSeconds(0.5f);
+  PositiveCounterUI();
+}
+
+// ---- end of level ----------------------------------------------------------
+
+void PlayerControl::MoveCameraTo(const Vector3& localTarget, float fovTarget) {
+  if (!m_camera) return;
+  engine::Ref<engine::SceneCamera> cam = m_camera;
+  engine::Tween::MoveLocal(cam->gameObject(), localTarget, 1.0f, [cam, fovTarget] {
+    if (engine::SceneCamera* c = cam.get())
+      c->fieldOfView = engine::Lerp(c->fieldOfView, fovTarget, 2.0f * engine::Time::deltaTime());
+  });
+}
+
+void PlayerControl::EnterFinish() {
+  GameManager::Instance()->StartEOL();
+  // The confetti marker is found by its scene name, so the game builds with or
+  // without the decoration that provides it.
+  engine::GameObject* group = nullptr;
+  for (engine::GameObject* root : engine::world().roots()) {
+    for (engine::Component* c : root->GetComponentsInChildren<engine::Component>())
+      if (c->TypeName() == "EOLConfettiGroup") {
+        group = &c->gameObject();
+        break;
+      }
+    if (group) break;
+  }
+  if (group) {
+    for (engine::ParticleEmitter* fx : group->GetComponentsInChildren<engine::ParticleEmitter>()) fx->Play();
+    if (engine::ParticleEmitter* own = group->GetComponent<engine::ParticleEmitter>()) own->Play();
+  }
+  if (EOLCamera) MoveCameraTo(EOLCamera->transform().localPosition(), EOLCameraFov);
+}
+
+float PlayerControl::CoinMultiplier(float eolSeconds) {
+  return static_cast<float>(static_cast<int>(eolSeconds * 2.0f)) * 0.5f;
+}
+
+std::string PlayerControl::FormatMultiplier(float m) {
+  std::ostringstream out;
+  out << m;
+  return out.str();
+}
+
+void PlayerControl::WinGame() {
+  GameManager* gm = GameManager::Instance();
+  StopEffect(digFX.get());
+  StopEffect(digFX2.get());
+  StopEffect(digFX3.get());
+  MoveCameraTo(Vector3(0, 6, -4.55f), initialFov);
+  if (animationPlayer && !animationPlayer->IsPlaying(celebrationAnimation)) animationPlayer->Play(celebrationAnimation);
+  if (engine::Transform* model = ModelNode()) {
+    model->SetLocalPosition(Vector3(0));
+    model->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+  }
+  if (confettiShower) {
+    // The leader's local position is used as a world position, as authored.
+    const Vector3 l = transform().localPosition();
+    auto shower = [&](float dx, const Vector3& euler) {
+      engine::GameObject* go =
+          engine::world().Instantiate(confettiShower, l + Vector3(dx, 2, 1), engine::QuaternionFromEuler(euler));
+      go->transform().SetLocalScale(Vector3(2));
+      engine::ParticleEmitter* fx = go->GetComponent<engine::ParticleEmitter>();
+      PlayEffect(fx);
+      return fx;
+    };
+    confettiInstance1 = shower(-1.3f, Vector3(-240, -60, -150));
+    confettiInstance2 = shower(1.3f, Vector3(-240, 60, 150));
+  }
+  const float m = CoinMultiplier(EOLTimePassed);
+  const int collected = gm->EOLCoinsCollected;
+  Framework::MenuManager* menus = gm->MenuManager();
+  if (menus && menus->rewardCalculationLabel)
+    menus->rewardCalculationLabel->SetText(std::to_string(collected) + " x " + FormatMultiplier(m));
+  const int bonus = static_cast<int>(std::ceil(static_cast<double>(m) * collected));
+  gm->OnAddCoins(bonus);
+  if (menus && menus->levelRewardLabel) menus->levelRewardLabel->SetText(std::to_string(gm->EOLCoinsCollected));
+  gm->WinGameAtCurrentLevel();
+}
