@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameSceneFixture.h"
+#include "engine/UI.h"
+#include "framework/ShopManager.h"
+#include "framework/ShopUiItem.h"
+
+using crowdig_test::GameSceneTest;
+using crowdig_test::SceneComponent;
+using crowdig_test::SceneObject;
+using engine::Color;
+using engine::Json;
+using Framework::PlayerGameProfile;
+using Framework::ShopItemType;
+using Framework::ShopManager;
+using Framework::ShopUiItem;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped cell template's tints.
+const Color kLocked(0x3A / 255.0f, 0x45 / 255.0f, 0x66 / 255.0f, 1);
+const Color kUnlocked(0x2E / 255.0f, 0x8C / 255.0f, 0x9A / 255.0f, 1);
+const Color kActive(0x3C / 255.0f, 0xC4 / 255.0f, 0x6A / 255.0f, 1);
+
+Json Item(const char* tab, int id, int price) {
+  return {{"shopItemType", tab}, {"price", price}, {"itemId", id}, {"itemPic", "circle"}};
+}
+Json TapTarget(const char* name, const char* id) {
+  return {{"name", name}, {"id", id}, {"components", Json::array({{{"type", "Button"}}})}};
+}
+
+// The framework test scene plus a shop: tab 1 sells items for 0, 100, 250,
+// tab 2 for 0, 50, 80. The open button starts under the shop view, hidden, so
+// that moving and showing it is observable.
+class ShopTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    fs::create_directories(dir_ / "assets" / "templates");
+    fs::copy_file(fs::path(CROWDIG_ASSET_DIR) / "templates" / "shop_cell.json",
+                  dir_ / "assets" / "templates" / "shop_cell.json");
+    Json& view = SceneObject(scene_, "Canvas/ShopView");
+    Json openButton = TapTarget("ShopButton", "shopButton");
+    openButton["active"] = false;
+    view["children"] = Json::array({
+        TapTarget("Tab1", "shopTab1"), TapTarget("Tab2", "shopTab2"), TapTarget("Reward", "shopReward"),
+        TapTarget("Close", "shopClose"), openButton,
+        {{"name", "Scroll"},
+         {"id", "shopScroll"},
+         {"components", Json::array({{{"type", "UIRect"}}, {{"type", "ScrollRect"}, {"content", "#shopContent"}}})},
+         {"children", Json::array({{{"name", "Content"}, {"id", "shopContent"}, {"components", Json::array({{{"type", "UIRect"}}})}}})}},
+    });
+    SceneObject(scene_, "Game")["children"].push_back(
+        {{"name", "ShopManager"},
+         {"components", Json::array({{{"type", "ShopManager"},
+                                      {"isShopEnabled", true},
+                                      {"itemUi", "@templates/shop_cell.json"},
+                                      {"scrollArea", "#shopScroll"},
+                                      {"shopTab_1_Btn", "#shopTab1"},
+                                      {"shopTab_2_Btn", "#shopTab2"},
+                                      {"rvButton", "#shopReward"},
+                                      {"localShopView", "#shopView"},
+                                      {"localShopButton", "#shopButton"},
+                                      {"localCloseButton", "#shopClose"},
+                                      {"shopItems_1", Json::array({Item("ShopItemType1", 0, 0), Item("ShopItemType1", 1, 100),
+                                                                   Item("ShopItemType1", 2, 250)})},
+                                      {"shopItems_2", Json::array({Item("ShopItemType2", 0, 0), Item("ShopItemType2", 1, 50),
+                                                                   Item("ShopItemType2", 2, 80)})}}})}});
+  }
+  Json& shopJson() { return SceneComponent(scene_, "Game/ShopManager", "ShopManager"); }
+
+  // Opens the game scene with `p` stored and runs its first frame.
+  void OpenWith(const PlayerGameProfile& p) {
+    Store(p);
+    Open();
+    Frame();
+  }
+  static PlayerGameProfile Profile(int coins) {
+    PlayerGameProfile p;
+    p.coins = coins;
+    p.currentLevelsCycleData = {"Intro", 0, {1, 2, 3}};
+    return p;
+  }
+
+  ShopManager& shop() { return *gm().ShopManager(); }
+  void OpenShop() {
+    ASSERT_TRUE(shop().localShopButton->Tap());
+    Frame();  // sweeps the cells of any earlier build
+  }
+  std::vector<ShopUiItem*> cells() { return shop().VisibleCells(); }
+  Color Tint(size_t i) { return cells().at(i)->GetComponent<engine::UIImage>()->color; }
+  std::string Price(size_t i) { return cells().at(i)->itemPrice->text; }
+  void TapCell(size_t i) {
+    ASSERT_TRUE(cells().at(i)->button()->Tap());
+    Frame();
+  }
+};
+
+TEST_F(ShopTest, NewProfileShowsItemZeroSelectedAndTheOthersLockedWithTheirPrice) {
+  Open();
+  Frame();
+  OpenShop();
+  ASSERT_EQ(cells().size(), 3u);
+  EXPECT_EQ(Price(0), "");
+  EXPECT_EQ(Tint(0), kActive);
+  EXPECT_EQ(Price(1), " 100");
+  EXPECT_EQ(Tint(1), kLocked);
+  EXPECT_EQ(Price(2), " 250");
+  EXPECT_TRUE(Object("Canvas/ShopView").activeSelf());
+  EXPECT_FALSE(Object("Canvas/MainView").activeSelf());
+}
+
+TEST_F(ShopTest, ABalanceMustExceedThePrice) {
+  struct Case {
+    int coins;
+    bool bought;
+    int coinsAfter;
+  };
+  for (const Case c : {Case{100, false, 100}, Case{99, false, 99}, Case{101, true, 1}}) {
+    SCOPED_TRACE("coins " + std::to_string(c.coins));
+    OpenWith(Profile(c.coins));
+    OpenShop();
+    TapCell(1);  // price 100
+    const PlayerGameProfile stored = *Stored();
+    EXPECT_EQ(stored.coins, c.coinsAfter);
+    EXPECT_EQ(stored.unlockedShopItemsType_1, (c.bought ? std::vector<int>{0, 1} : std::vector<int>{0}));
+    EXPECT_EQ(stored.activeShopItemType_1_Index, c.bought ? 1 : 0);
+    EXPECT_EQ(Tint(1), c.bought ? kActive : kLocked);
+  }
+}
+
+TEST_F(ShopTest, PurchaseSelectsTheItemAndRefreshesTheBestScoreButNotTheCoinLabel) {
+  PlayerGameProfile p = Profile(300);
+  p.bestScore = 9;
+  OpenWith(p);
+  OpenShop();
+  mm().bestScoreLabel->text = "stale";
+  mm().currencyLabel->text = "stale";
+
+  TapCell(2);  // 250
+
+  EXPECT_EQ(gm().activeProfile.coins, 50);
+  EXPECT_EQ(*Stored(), gm().activeProfile);
+  EXPECT_EQ(gm().activeProfile.unlockedShopItemsType_1, (std::vector<int>{0, 2}));
+  EXPECT_EQ(gm().activeProfile.activeShopItemType_1_Index, 2);
+  EXPECT_TRUE(shop().shopItems_1[2].isUnlocked);
+  EXPECT_EQ(Label(mm().bestScoreLabel), "BEST: 9");
+  EXPECT_EQ(Label(mm().currencyLabel), "stale");
+  ASSERT_EQ(cells().size(), 3u);
+  EXPECT_EQ(Tint(0), kUnlocked);  // the previous selection
+  EXPECT_EQ(Tint(2), kActive);
+  EXPECT_EQ(Price(2), "");
+}
+
+TEST_F(ShopTest, StoredOwnershipAndSelectionMarkTheCellsOfEachTab) {
+  struct Case {
+    ShopItemType tab;
+    std::vector<int> owned;
+    int selected;
+    std::vector<Color> tints;
+  };
+  const std::vector<Case> cases = {
+      {ShopItemType::ShopItemType1, {0, 2}, 2, {kUnlocked, kLocked, kActive}},
+      {ShopItemType::ShopItemType1, {0, 1, 2}, 1, {kUnlocked, kActive, kUnlocked}},
+      {ShopItemType::ShopItemType2, {0, 1}, 0, {kActive, kUnlocked, kLocked}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("selected " + std::to_string(c.selected));
+    PlayerGameProfile p = Profile(0);
+    const bool first = c.tab == ShopItemType::ShopItemType1;
+    (first ? p.unlockedShopItemsType_1 : p.unlockedShopItemsType_2) = c.owned;
+    (first ? p.activeShopItemType_1_Index : p.activeShopItemType_2_Index) = c.selected;
+    shopJson()["activeShopItemType"] = first ? "ShopItemType1" : "ShopItemType2";
+    OpenWith(p);
+    OpenShop();
+    ASSERT_EQ(cells().size(), c.tints.size());
+    for (size_t i = 0; i < c.tints.size(); ++i) {
+      EXPECT_EQ(Tint(i), c.tints[i]) << "cell " << i;
+      EXPECT_EQ(Price(i).empty(), c.tints[i] != kLocked) << "cell " << i;
+    }
+  }
+}
+
+TEST_F(ShopTest, SelectingAnOwnedItemSavesItAndRebuilds) {
+  PlayerGameProfile p = Profile(0);
+  p.unlockedShopItemsType_1 = {0, 2};
+  OpenWith(p);
+  OpenShop();
+  const engine::Ref<ShopUiItem> before = cells().at(2);
+
+  TapCell(2);
+
+  EXPECT_EQ(Stored()->activeShopItemType_1_Index, 2);
+  EXPECT_EQ(Stored()->coins, 0);
+  EXPECT_FALSE(before);  // rebuilt, not repainted
+  EXPECT_EQ(Tint(2), kActive);
+  EXPECT_EQ(Tint(0), kUnlocked);
+}
+
+TEST_F(ShopTest, SwitchingTabsReplacesTheCellsAndKeepsTheOtherTabsSelection) {
+  PlayerGameProfile p = Profile(60);
+  p.unlockedShopItemsType_1 = {0, 1};
+  p.activeShopItemType_1_Index = 1;
+  OpenWith(p);
+  OpenShop();
+  const std::vector<ShopUiItem*> shown = cells();
+  const std::vector<engine::Ref<ShopUiItem>> old(shown.begin(), shown.end());
+
+  ASSERT_TRUE(shop().shopTab_2_Btn->Tap());
+  Frame();
+
+  for (const auto& c : old) EXPECT_FALSE(c);
+  ASSERT_EQ(cells().size(), 3u);
+  for (ShopUiItem* c : cells()) EXPECT_EQ(c->item().shopItemType, ShopItemType::ShopItemType2);
+  EXPECT_EQ(Price(1), " 50");
+  TapCell(1);
+  EXPECT_EQ(Stored()->activeShopItemType_2_Index, 1);
+  EXPECT_EQ(Stored()->unlockedShopItemsType_2, (std::vector<int>{0, 1}));
+  EXPECT_EQ(Stored()->activeShopItemType_1_Index, 1);
+
+  ASSERT_TRUE(shop().shopTab_1_Btn->Tap());
+  Frame();
+  EXPECT_EQ(Tint(1), kActive);
+}
+
+TEST_F(ShopTest, OpeningTwiceLeavesOneSetOfCellsAndOneHandlerPerButton) {
+  Open();
+  Frame();
+  OpenShop();
+  ASSERT_TRUE(shop().localCloseButton->Tap());
+  EXPECT_TRUE(Object("Canvas/MainView").activeSelf());
+  OpenShop();
+  EXPECT_EQ(cells().size(), 3u);
+  EXPECT_EQ(shop().scrollArea->content->transform().childCount(), 3u);
+  EXPECT_EQ(shop().shopTab_1_Btn->listenerCount(), 1u);
+  EXPECT_EQ(shop().shopTab_2_Btn->listenerCount(), 1u);
+  EXPECT_EQ(shop().rvButton->listenerCount(), 1u);
+}
+
+TEST_F(ShopTest, TheRewardPaysOncePerAttempt) {
+  OpenWith(Profile(10));
+  OpenShop();
+  ASSERT_TRUE(shop().rvButton->Tap());
+  EXPECT_EQ(Stored()->coins, 160);
+  EXPECT_FALSE(shop().rvButton->Tap());  // greyed out until the next attempt
+  EXPECT_EQ(gm().activeProfile.coins, 160);
+}
+
+TEST_F(ShopTest, FirstFrameWiresTheShopIntoTheMainMenu) {
+  Open();
+  Frame();
+  const engine::GameObject& button = shop().localShopButton->gameObject();
+  EXPECT_TRUE(button.activeSelf());
+  EXPECT_EQ(button.transform().parent(), &Object("Canvas/MainView").transform());
+  const engine::Transform& canvas = Object("Canvas").transform();
+  EXPECT_EQ(canvas.GetChild(canvas.childCount() - 1), &shop().localShopView->transform());
+  EXPECT_EQ(mm().shopView, shop().localShopView);
+}
+
+TEST_F(ShopTest, ADisabledShopLeavesTheMenuAlone) {
+  shopJson()["isShopEnabled"] = false;
+  menuManagerJson()["shopView"] = "#persistentView";
+  Open();
+  Frame();
+  const engine::GameObject& button = shop().localShopButton->gameObject();
+  EXPECT_FALSE(button.activeSelf());
+  EXPECT_EQ(button.transform().parent(), &Object("Canvas/ShopView").transform());
+  EXPECT_EQ(mm().shopView.get(), &Object("Canvas/PersistentView"));
+}
+
+TEST_F(ShopTest, AStoredIdBeyondTheListStopsTheBuild) {
+  PlayerGameProfile p = Profile(0);
+  p.unlockedShopItemsType_1 = {0, 7};
+  OpenWith(p);
+  EXPECT_THROW(shop().Init(), std::out_of_range);
+}
+
+TEST_F(ShopTest, SceneDataOutsideTheLimitsIsRefusedAtLoad) {
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> patch;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"id off its position", [](Json& s) { s["shopItems_1"][1]["itemId"] = 5; }, "shopItems_1[1] has itemId 5; set it to 1"},
+      {"item in the other tab's list", [](Json& s) { s["shopItems_1"][2]["shopItemType"] = "ShopItemType2"; },
+       "shopItems_1[2] is a ShopItemType2 item"},
+      {"negative price", [](Json& s) { s["shopItems_2"][1]["price"] = -5; }, "set a price of 0 or more"},
+      {"empty tab", [](Json& s) { s["shopItems_2"] = Json::array(); }, "shopItems_2 is empty"},
+      {"no close button", [](Json& s) { s["localCloseButton"] = nullptr; }, "localCloseButton is not set"},
+      {"no cell template", [](Json& s) { s["itemUi"] = nullptr; }, "itemUi is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json saved = shopJson();
+    c.patch(shopJson());
+    try {
+      Open();
+      ADD_FAILURE() << "the scene loaded";
+    } catch (const engine::SceneLoadError& e) {
+      EXPECT_NE(std::string(e.what()).find("ShopManager on Game/ShopManager: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    shopJson() = saved;
+  }
+}
+
+}  // namespace
