@@ -5,9 +5,14 @@
 
 CROWDIG_REGISTER_COMPONENT(CollectibleObject);
 
-void CollectibleObject::Start() {
+// Found at creation, not on the first frame, so a contact in the frame the
+// level is shown already sees the trigger to switch off.
+void CollectibleObject::Awake() {
   m_renderer = GetComponentInChildren<engine::MeshRenderer>();
   m_trigger = GetComponentInChildren<engine::BoxCollider>();
+}
+
+void CollectibleObject::Start() {
   if (collectFX) collectFX->Stop();
   rotVec = engine::Vector3(0, 1, 0);
 }

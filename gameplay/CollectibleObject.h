@@ -19,6 +19,7 @@ class CollectibleObject : public engine::Component {
     f.Field("collectFX", &CollectibleObject::collectFX).Field("collectSFX", &CollectibleObject::collectSFX);
   }
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter(engine::Collider& other) override;

@@ -1,0 +1,248 @@
+// Formation slots, the pool, the boundary and the food timer.
+#include <set>
+
+#include "LeaderFixture.h"
+#include "digging/DestructibleTrunk.h"
+#include "gameplay/SpawnPoint.h"
+
+namespace crowdig_test {
+namespace {
+
+using engine::Vector3;
+
+class SlotTest : public LeaderTest {
+ protected:
+  // Replaces the formation with these markers (leader at the origin, off track).
+  void Slots(std::initializer_list<Vector3> local) {
+    MoveOffTrack();
+    engine::GameObject* holder = world_->CreateObject("TestSlots", &leader().transform());
+    holder->transform().SetLocalPosition(Vector3(0));
+    for (const Vector3& p : local) {
+      engine::GameObject* m = world_->CreateObject("Slot", &holder->transform());
+      m->transform().SetLocalPosition(p);
+    }
+    leader().spawnPointsHolder = holder;
+  }
+  engine::Transform& Marker(size_t i) { return *leader().spawnPointsHolder->transform().GetChild(i); }
+};
+
+TEST_F(SlotTest, NearestFreeMarkerWinsAndTiesGoToTheEarlierChild) {
+  Slots({{2, 0, 0}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}});
+  const SpawnPosition s = leader().GetNewSpawnPosition();
+  EXPECT_EQ(s.localPos, Vector3(0, 0, -1));  // first of the three at distance 1
+  EXPECT_FLOAT_EQ(s.realPos.x, 200.0f);
+  EXPECT_FLOAT_EQ(s.realPos.z, -1.0f);
+}
+
+TEST_F(SlotTest, MarkerOffHeightZeroIsNeverChosen) {
+  Slots({{0, 0.001f, 0.5f}, {0, -1, 0.6f}, {3, 0, 3}});
+  EXPECT_EQ(leader().GetNewSpawnPosition().localPos, Vector3(3, 0, 3));
+}
+
+TEST_F(SlotTest, NoFreeMarkerPlacesTheFollowerOnTheLeader) {
+  Slots({{1, -1, 0}});
+  const SpawnPosition s = leader().GetNewSpawnPosition();
+  EXPECT_EQ(s.localPos, Vector3(0));
+  EXPECT_EQ(s.realPos, leader().transform().position());
+}
+
+TEST_F(SlotTest, OccupyAndFreeToggleOnlyTheHeight) {
+  Slots({{1, 0, 2}});
+  leader().OccupySpawnPosition(Vector3(1, 7, 2));  // y of the key is ignored
+  EXPECT_EQ(Marker(0).localPosition(), Vector3(1, -1, 2));
+  leader().FreeSpawnPosition(Vector3(1, 0, 2));
+  EXPECT_EQ(Marker(0).localPosition(), Vector3(1, 0, 2));
+  EXPECT_EQ(leader().GetSpawn(Vector3(1, 0, 2.001f)), nullptr);
+}
+
+TEST_F(SlotTest, RemovedFollowerFreesItsSlotAndTakesAFreshOneWhenAdded) {
+  Slots({{0, 0, 1}, {0, 0, 2}});
+  leader().SpawnFollower();
+  leader().SpawnFollower();
+  EXPECT_EQ(Marker(1).localPosition().y, -1.0f);
+  leader().DeSpawnFollowers(1);
+  EXPECT_EQ(Marker(1).localPosition().y, 0.0f);
+  EXPECT_EQ(Marker(0).localPosition().y, -1.0f);
+  leader().SpawnFollower();
+  EXPECT_EQ(Marker(1).localPosition().y, -1.0f);
+}
+
+TEST_F(LeaderTest, PoolHoldsHiddenFollowersThatAreReusedAndNeverDestroyed) {
+  ASSERT_EQ(leader().FollowerPool().size(), 190u);
+  for (const auto& f : leader().FollowerPool()) {
+    EXPECT_FALSE(f->activeSelf());
+    EXPECT_FALSE(f->GetComponent<FollowerControl>()->isActive);
+  }
+  engine::GameObject* lastPooled = leader().FollowerPool().back().get();
+  MoveOffTrack();
+  leader().SpawnFollower();
+  EXPECT_EQ(leader().ActiveFollowers().front().get(), lastPooled);  // last entry first
+
+  Spawn(199);  // ten beyond the pool
+  std::set<engine::GameObject*> all;
+  for (const auto& f : leader().ActiveFollowers()) all.insert(f.get());
+  EXPECT_EQ(all.size(), 200u);
+  EXPECT_TRUE(leader().FollowerPool().empty());
+  leader().DeSpawnFollowers(500);
+  RunFor(1.5f);  // past every decal's retirement
+  EXPECT_EQ(leader().followerCount(), 0);
+  ASSERT_EQ(leader().FollowerPool().size(), 200u);
+  for (const auto& f : leader().FollowerPool()) {
+    ASSERT_TRUE(f) << "a pooled follower was destroyed";
+    EXPECT_FALSE(f->activeSelf());
+    EXPECT_TRUE(f->transform().IsChildOf(&leader().transform()));
+  }
+  EXPECT_EQ(Counter(), "1");
+}
+
+struct RingCase {
+  int followers;
+  int rings;
+};
+class RingCount : public ::testing::TestWithParam<RingCase> {};
+TEST_P(RingCount, FollowsTheTriangularSteps) {
+  EXPECT_EQ(PlayerControl::RingCountFor(GetParam().followers), GetParam().rings);
+}
+INSTANTIATE_TEST_SUITE_P(Table, RingCount,
+                         ::testing::Values(RingCase{0, 1}, RingCase{11, 1}, RingCase{12, 2}, RingCase{23, 2},
+                                           RingCase{24, 3}, RingCase{41, 3}, RingCase{42, 4}, RingCase{65, 4},
+                                           RingCase{66, 5}, RingCase{173, 7}, RingCase{174, 8},
+                                           RingCase{335, 10}, RingCase{29705, 99}, RingCase{29706, 0}));
+
+TEST_F(LeaderTest, BoundaryToolAndEffectsGrowWithTheCrowd) {
+  const float base = leader().baseBound;
+  // Before any resize the tool's diameter is the boundary radius itself.
+  EXPECT_FLOAT_EQ(leader().digTool()->diameter, leader().boundaryCol->radius);
+  EXPECT_FLOAT_EQ(leader().boundaryCol->radius, base);
+  MoveOffTrack();
+  Spawn(11);
+  EXPECT_FLOAT_EQ(leader().boundaryCol->radius, base + 0.25f);
+  leader().SpawnFollower();
+  EXPECT_FLOAT_EQ(leader().boundaryCol->radius, base + 0.5f);
+  EXPECT_FLOAT_EQ(leader().digTool()->diameter, 2.0f * (base + 0.5f));
+  EXPECT_FLOAT_EQ(leader().digFX2->radius, base + 0.5f);
+  EXPECT_FLOAT_EQ(leader().digFX3->radius, base + 0.5f);
+  leader().DeSpawnFollowers(1);
+  EXPECT_FLOAT_EQ(leader().boundaryCol->radius, base + 0.25f);
+  leader().DeSpawnFollowers(11);
+  EXPECT_FLOAT_EQ(leader().boundaryCol->radius, base + 0.25f);  // not back to base
+}
+
+TEST_F(LeaderTest, MassRemovalLeavesAtMostTwentyDecalsButEveryEffect) {
+  MoveOffTrack();
+  Spawn(25);
+  leader().DeSpawnFollowers(25);
+  EXPECT_FLOAT_EQ(leader().countedDecals(), 20.0f);
+  int decals = 0, puffs = 0;
+  for (engine::GameObject* r : world_->roots()) {
+    decals += r->name() == "Splatter";
+    puffs += r->name() == "DespawnFX";
+  }
+  EXPECT_EQ(decals, 20);
+  EXPECT_EQ(puffs, 25);
+  RunFor(0.6f);
+  EXPECT_FLOAT_EQ(leader().countedDecals(), 0.0f);
+}
+
+// ---- food timer -------------------------------------------------------------
+
+struct FoodCase {
+  const char* name;
+  DestructibleTrunk::FoodType type;
+  bool endRun;
+  float period;
+  int steps;
+  int startCrowd;
+  int expectedCrowd;
+};
+class FoodTimer : public LeaderTest, public ::testing::WithParamInterface<FoodCase> {};
+
+TEST_P(FoodTimer, TicksOncePerPeriodWhileEating) {
+  const FoodCase& c = GetParam();
+  Play();
+  MoveOffTrack();
+  Spawn(c.startCrowd);
+  if (c.endRun) gm().StartEOL();
+  engine::GameObject& food = *world_->FindByPath("Levels/Level1/Food2");
+  auto* trunk = food.GetComponent<DestructibleTrunk>();
+  trunk->type = c.type;
+  trunk->spawnPeriod = c.period;
+  Touch(food);
+  ASSERT_TRUE(leader().IsEating());
+  Step(c.steps);
+  EXPECT_EQ(leader().followerCount(), c.expectedCrowd);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, FoodTimer,
+    ::testing::Values(
+        // 0.05 s is passed on every third 0.02 s step; the leftover is dropped.
+        FoodCase{"GoodGrows", DestructibleTrunk::FoodType::good, false, 0.05f, 30, 0, 10},
+        FoodCase{"BadShrinks", DestructibleTrunk::FoodType::bad, false, 0.05f, 30, 12, 2},
+        FoodCase{"ZeroPeriodTicksEveryStep", DestructibleTrunk::FoodType::good, false, 0.0f, 7, 0, 7},
+        FoodCase{"BadNeverGoesBelowTheLeader", DestructibleTrunk::FoodType::bad, false, 0.0f, 10, 3, 0},
+        FoodCase{"GoodFeedsNobodyInTheEndRun", DestructibleTrunk::FoodType::good, true, 0.05f, 30, 2, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LeaderTest, FoodTimerKeepsItsValueBetweenTrunksAndResetsOnATick) {
+  Play();
+  MoveOffTrack();
+  engine::GameObject& food = *world_->FindByPath("Levels/Level1/Food2");
+  food.GetComponent<DestructibleTrunk>()->spawnPeriod = 0.05f;
+  Touch(food);
+  Step(2);
+  Leave(food);
+  Step(5);
+  EXPECT_NEAR(leader().spawnTimer(), 0.04f, 1e-5f);
+  engine::GameObject& other = *world_->FindByPath("Levels/Level1/Food5");
+  other.GetComponent<DestructibleTrunk>()->spawnPeriod = 0.05f;
+  Touch(other);
+  Step(1);
+  EXPECT_EQ(leader().followerCount(), 1);
+  EXPECT_FLOAT_EQ(leader().spawnTimer(), 0.0f);
+}
+
+TEST_F(LeaderTest, SecondTrunkWhileEatingIsNotEnteredAndLeavingAnyTrunkStopsDigging) {
+  Play();
+  MoveOffTrack();
+  engine::GameObject& a = *world_->FindByPath("Levels/Level1/Food2");
+  engine::GameObject& b = *world_->FindByPath("Levels/Level1/Food5");
+  Touch(a);
+  Touch(b);
+  EXPECT_EQ(leader().digTool()->currentPlatform.get(), a.GetComponent<DestructibleTrunk>());
+  EXPECT_FALSE(b.GetComponent<DestructibleTrunk>()->playerEntered);
+  Leave(b);
+  EXPECT_FALSE(leader().IsEating());
+  Touch(a);  // entered once per level
+  EXPECT_FALSE(leader().IsEating());
+  Touch(b);
+  EXPECT_TRUE(leader().IsEating());
+}
+
+TEST_F(LeaderTest, BadTrunkTurnsTheCounterNegativeAndLeavingResetsItLater) {
+  Play();
+  MoveOffTrack();
+  engine::GameObject& food = *world_->FindByPath("Levels/Level1/Food2");
+  food.GetComponent<DestructibleTrunk>()->type = DestructibleTrunk::FoodType::bad;
+  Touch(food);
+  EXPECT_TRUE(NegativeShown());
+  Leave(food);
+  RunFor(0.4f);
+  EXPECT_TRUE(NegativeShown());
+  RunFor(0.2f);
+  EXPECT_FALSE(NegativeShown());
+}
+
+TEST(SpawnPointScene, SlotAuthoredOffHeightZeroIsRefused) {
+  engine::World w;
+  engine::GameObject* go = w.CreateObject("Slot7");
+  auto* marker = go->AddComponent<SpawnPoint>();
+  go->transform().SetLocalPosition(Vector3(1, 0.5f, 0));
+  std::vector<std::string> problems;
+  marker->CollectSceneProblems(problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("Slot7"), std::string::npos);
+  EXPECT_NE(problems[0].find("local y 0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace crowdig_test
