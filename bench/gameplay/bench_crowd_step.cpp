@@ -1,0 +1,52 @@
+// One physics step of the game scene in play with a crowd of 190 followers:
+// the leader's and every follower's step, the rigid-body moves and the
+// trigger contacts of the whole crowd.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "framework/GameManager.h"
+#include "gameplay/PlayerControl.h"
+
+namespace {
+
+void BM_PhysicsStepWithCrowd(benchmark::State& state) {
+  const int crowd = static_cast<int>(state.range(0));
+  const auto dir = std::filesystem::temp_directory_path() / ("crowdig_bench_crowd_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  engine::Paths::SetDataDir(dir.string());
+  engine::Prefs::Open((dir / "prefs.sqlite3").string());
+  engine::Log::SetQuiet(true);
+  engine::Random::InitState(1);
+  {
+    engine::World world;
+    world.LoadSceneList();
+    world.LoadSceneNow(1);
+    world.Tick(engine::World::kFixedDeltaTime);
+    Framework::GameManager::Instance()->StartGameAtCurrentLevel();
+    PlayerControl* leader = world.FindObjectOfType<PlayerControl>();
+    for (int i = 0; i < crowd; ++i) leader->SpawnFollower();
+    world.Tick(engine::World::kFixedDeltaTime);
+    for (auto _ : state) {
+      // Keep the run on the open track before the first gate, so every step
+      // measures the same crowd.
+      leader->transform().SetPosition(engine::Vector3(0, 0, 2));
+      world.Tick(engine::World::kFixedDeltaTime);
+    }
+    state.counters["followers"] = leader->followerCount();
+  }
+  engine::Prefs::Close();
+  engine::Paths::SetDataDir("");
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PhysicsStepWithCrowd)->Arg(0)->Arg(190)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
