@@ -362,22 +362,27 @@ void World::LoadScene(int index) { pendingScene_ = index; }
 
 // ---------------------------------------------------------------- objects
 
-GameObject* World::CreateObject(const std::string& name, Transform* parent) {
-  auto go = std::make_unique<GameObject>(name);
-  GameObject* raw = go.get();
-  raw->world_ = this;
-  raw->sceneIndex_ = activeScene_ < 0 ? 0 : activeScene_;
-  objects_.push_back(std::move(go));
-  if (parent) {
-    raw->transform().parent_ = parent;
-    parent->children_.push_back(&raw->transform());
-  } else {
-    roots_.push_back(raw);
+GameObject* World::Place(std::vector<std::unique_ptr<GameObject>> built, GameObject* root, Transform* parent) {
+  for (auto& o : built) {
+    o->world_ = this;
+    o->sceneIndex_ = activeScene_ < 0 ? 0 : activeScene_;
+    objects_.push_back(std::move(o));
   }
-  return raw;
+  if (parent) {
+    root->transform().parent_ = parent;
+    parent->children_.push_back(&root->transform());
+  } else {
+    roots_.push_back(root);
+  }
+  return root;
 }
 
-void World::Adopt(GameObject* go) { (void)go; }
+GameObject* World::CreateObject(const std::string& name, Transform* parent) {
+  std::vector<std::unique_ptr<GameObject>> built;
+  built.push_back(std::make_unique<GameObject>(name));
+  GameObject* raw = built.back().get();
+  return Place(std::move(built), raw, parent);
+}
 
 GameObject* World::Instantiate(const TemplateRef& templ, Transform* parent) {
   if (!templ) throw std::invalid_argument("Instantiate got an empty template; set the template field in the scene");
@@ -393,19 +398,8 @@ GameObject* World::Instantiate(const TemplateRef& templ, Transform* parent) {
   CollectOwned(b, built);
   GameObject* raw = root.get();
   built.push_back(std::move(root));
-  const Vector3 lp = raw->transform().localPosition();
-  for (auto& o : built) {
-    o->world_ = this;
-    o->sceneIndex_ = activeScene_ < 0 ? 0 : activeScene_;
-    objects_.push_back(std::move(o));
-  }
-  if (parent) {
-    raw->transform().parent_ = parent;
-    parent->children_.push_back(&raw->transform());
-    raw->transform().SetLocalPosition(lp);
-  } else {
-    roots_.push_back(raw);
-  }
+  // The template's own placement is local to the new parent.
+  Place(std::move(built), raw, parent);
   AwakeObjects({raw});
   return raw;
 }

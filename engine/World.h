@@ -106,7 +106,6 @@ class World {
   // ---- used by GameObject/Component ----
   void StartRoutine(Component* owner, Routine routine);
   void StopRoutines(Component* owner);
-  void Adopt(GameObject* go);                 // object created outside the world joins it
   void ComponentAdded(Component* c);          // awake now when its object is active
   void ActivationChanged(GameObject* go);     // deliver OnEnable / OnDisable in the subtree
   void ComponentEnabledChanged(Component* c);
@@ -135,6 +134,8 @@ class World {
   void UnloadScenes();
   void RefreshComponentList();
   std::vector<GameObject*> BuildScene(int index, std::vector<std::string>& errors);
+  // Hands built objects to the world and hangs `root` under `parent` (null: a scene root).
+  GameObject* Place(std::vector<std::unique_ptr<GameObject>> built, GameObject* root, Transform* parent);
 
   std::string assetDir_;
   std::vector<std::string> sceneList_;
