@@ -6,6 +6,7 @@
 // and Ref<T> for anything kept longer. A Ref turns empty when its target is
 // destroyed, which is how followers, routines and the trunk registry notice
 // that a target went away (the "destroyed object compares to null" rule).
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ class Object {
   bool IsPendingDestroy() const { return pendingDestroy_; }
 
   const std::weak_ptr<void> LifeToken() const { return life_; }
+  // Creation order, unique in the process; a stable key where raw addresses
+  // would make an order depend on the allocator.
+  uint64_t instanceId() const { return instanceId_; }
 
  protected:
   friend class World;
@@ -33,6 +37,11 @@ class Object {
 
  private:
   std::shared_ptr<void> life_ = std::make_shared<char>(0);
+  uint64_t instanceId_ = NextInstanceId();
+  static uint64_t NextInstanceId() {
+    static uint64_t next = 0;
+    return ++next;
+  }
 };
 
 template <class T>

@@ -136,8 +136,10 @@ void Physics::Step(float) {
     live.push_back(e);
   }
   // Sort and sweep along x keeps the pair tests near-linear for a spread-out track.
-  std::sort(live.begin(), live.end(), [](const Entry& a, const Entry& b) { return a.min.x < b.min.x; });
-  std::set<std::pair<Collider*, Collider*>> now;
+  std::sort(live.begin(), live.end(), [](const Entry& a, const Entry& b) {
+    return a.min.x != b.min.x ? a.min.x < b.min.x : a.c->instanceId() < b.c->instanceId();
+  });
+  ContactSet now;
   for (size_t i = 0; i < live.size(); ++i) {
     for (size_t j = i + 1; j < live.size() && live[j].min.x <= live[i].max.x; ++j) {
       const Entry& a = live[i];
@@ -146,7 +148,7 @@ void Physics::Step(float) {
       if (&a.c->gameObject() == &b.c->gameObject()) continue;
       if (a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z || b.min.z > a.max.z) continue;
       if (!Overlaps(*a.c, *b.c)) continue;
-      now.insert(a.c < b.c ? std::make_pair(a.c, b.c) : std::make_pair(b.c, a.c));
+      now.insert(a.c->instanceId() < b.c->instanceId() ? std::make_pair(a.c, b.c) : std::make_pair(b.c, a.c));
     }
   }
   std::vector<std::pair<Collider*, Collider*>> exits, enters;

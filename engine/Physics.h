@@ -85,8 +85,18 @@ class Physics {
 
  private:
   void Deliver(Collider* self, Collider* other, bool enter);
+  // Pairs in creation order of their colliders, so contacts of one step are
+  // delivered in the same order on every run.
+  struct ByCreation {
+    bool operator()(const std::pair<Collider*, Collider*>& a, const std::pair<Collider*, Collider*>& b) const {
+      const auto ka = std::make_pair(a.first->instanceId(), a.second->instanceId());
+      const auto kb = std::make_pair(b.first->instanceId(), b.second->instanceId());
+      return ka < kb;
+    }
+  };
+  using ContactSet = std::set<std::pair<Collider*, Collider*>, ByCreation>;
   World& world_;
-  std::set<std::pair<Collider*, Collider*>> contacts_;
+  ContactSet contacts_;
 };
 
 }  // namespace engine
