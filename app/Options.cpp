@@ -5,7 +5,7 @@
 namespace app {
 
 const char* Usage() {
-  return "usage: crowdig [--headless [--demo]] [--seconds S] [--seed N] [--fps N] [--input FILE]\n"
+  return "usage: crowdig [--headless [--demo] [--bot]] [--seconds S] [--seed N] [--fps N] [--input FILE]\n"
          "               [--report FILE] [--data-dir DIR] [--screenshot FILE.png --frames N]\n"
          "               [--validate] [--verbose] [--safe-area]\n";
 }
@@ -33,6 +33,7 @@ Options ParseOptions(int argc, char** argv) {
     if (a == "--headless") o.mode = Options::Mode::Headless;
     else if (a == "--validate") o.mode = Options::Mode::Validate;
     else if (a == "--demo") o.demo = true;
+    else if (a == "--bot") o.run.bot = true;
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--safe-area") o.fakeSafeArea = true;
     else if (a == "--seconds") o.run.seconds = number(i);

@@ -17,6 +17,7 @@ struct RunOptions {
   int fps = 60;
   std::string assetDir;  // empty: the build's asset directory
   int startScene = 0;
+  bool bot = false;  // steer the leader with the built-in bot while in play
 };
 
 class Runner {

@@ -1,5 +1,7 @@
 #include "app/ScriptedRun.h"
 
+#include "app/SteeringBot.h"
+
 #include "engine/Input.h"
 #include "engine/Joystick.h"
 #include "engine/Log.h"
@@ -43,7 +45,8 @@ void ValidateSceneList(engine::World& world) {
 ScriptedRun::ScriptedRun(const RunOptions& o, InputTimeline input)
     : input_(std::move(input)),
       dt_(1.0f / static_cast<float>(o.fps)),
-      frames_(static_cast<long long>(o.seconds * o.fps + 0.5)) {
+      frames_(static_cast<long long>(o.seconds * o.fps + 0.5)),
+      bot_(o.bot) {
   engine::Random::InitState(o.seed);
   engine::Input::Reset();
   engine::Log::ClearCaptured();
@@ -57,6 +60,9 @@ void ScriptedRun::Step() {
   engine::Input::BeginFrame();
   for (const InputEvent& e : input_.TakeDue(world_->time(), [](const std::string& state) { return GameStateName() == state; }))
     Apply(e, taps_);
+  if (bot_ && GameStateName() == "InGame")
+    if (const auto steer = SteeringBot::Decide(*world_))
+      for (engine::Joystick* j : world_->FindObjectsOfType<engine::Joystick>()) j->SetOverride(*steer);
   world_->Tick(dt_);
 }
 

@@ -30,6 +30,7 @@ class ScriptedRun {
   InputTimeline input_;
   float dt_;
   long long frames_;
+  bool bot_;
   engine::Json taps_ = engine::Json::array();
 };
 

@@ -8,6 +8,8 @@
 #include "app/Runner.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
+#include "framework/DataManager.h"
+#include "framework/PlayerGameProfile.h"
 
 namespace {
 
@@ -100,5 +102,30 @@ TEST(InputTimelineFile, BadEventsNameTheFileAndEvent) {
     }
   }
 }
+
+}  // namespace
+
+namespace {
+
+// Every authored level can be won: the steering bot plays each one from a
+// profile whose cycle starts with it.
+class EveryLevel : public RunnerFlow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryLevel, TheBotWinsIt) {
+  Framework::PlayerGameProfile profile;
+  profile.currentLevelsCycleData = {"Check", 0, {GetParam(), 1, 2}};
+  Framework::DataManager::SetPlayerGameProfileData(profile);
+  app::RunOptions o;
+  o.seconds = 45;
+  o.bot = true;
+  const engine::Json r =
+      app::Runner::Run(o, app::InputTimeline::FromJson(engine::Json::parse(R"({"events": [{"t": 1.5, "tap": "Canvas/MainView/PlayButton"}]})"), "play"));
+  EXPECT_EQ(r["views"]["winView"], true) << "level " << GetParam() << " ended at z " << r["leader"][2] << " with "
+                                         << r["views"].dump();
+  EXPECT_EQ(r["currentLevel"], 2);
+  EXPECT_GT(r["cuts"].get<int>(), 0) << "the leader dug nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 7));
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "app/SteeringBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Physics.h"
+
+namespace app {
+
+namespace {
+constexpr float kLookAhead = 14.0f;   // world units in front of the leader
+constexpr float kClearance = 0.9f;    // leader radius plus a margin
+constexpr float kTrackHalf = 2.6f;    // lanes the leader may take
+constexpr float kSideSlope = 0.5f;    // sideways units per forward unit when steering hard
+}  // namespace
+
+std::optional<float> SteeringBot::Decide(const engine::World& world) {
+  const engine::GameObject* leader = world.FindWithTag("Player");
+  if (!leader) return std::nullopt;
+  const engine::Vector3 p = leader->transform().position();
+  struct Span {
+    float x0, x1, z;
+  };
+  std::vector<Span> ahead;
+  for (const engine::BoxCollider* box : world.FindObjectsOfType<engine::BoxCollider>()) {
+    if (!box->isActiveAndEnabled() || !box->gameObject().CompareTag("Kill")) continue;
+    engine::Vector3 lo, hi;
+    box->Bounds(lo, hi);
+    if (hi.z < p.z - 0.5f || lo.z > p.z + kLookAhead) continue;
+    ahead.push_back({lo.x - kClearance, hi.x + kClearance, std::max(lo.z, p.z)});
+  }
+  // The cheapest lane: a lane costs for every hazard the leader would be in
+  // on its way there (it can only drift so fast), the sooner the worse;
+  // moving costs a little, and the middle wins when all else is equal.
+  float best = p.x, bestCost = 1e9f;
+  for (float x = -kTrackHalf; x <= kTrackHalf + 1e-3f; x += 0.1f) {
+    float cost = 0.15f * std::fabs(x - p.x) + 0.02f * std::fabs(x);
+    for (const Span& s : ahead) {
+      const float reach = kSideSlope * (s.z - p.z);
+      const float xThere = p.x + std::clamp(x - p.x, -reach, reach);
+      if (xThere > s.x0 && xThere < s.x1) cost += 100.0f + (kLookAhead - (s.z - p.z));
+    }
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = x;
+    }
+  }
+  return std::clamp((best - p.x) * 1.5f, -1.0f, 1.0f);
+}
+
+}  // namespace app

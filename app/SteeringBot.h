@@ -1,0 +1,17 @@
+#pragma once
+// A simple player for headless runs: it steers the leader into the lane
+// that stays clear of the hazards ahead. Used to check that every level can
+// be won, and to drive long unattended runs.
+#include <optional>
+
+#include "engine/World.h"
+
+namespace app {
+
+class SteeringBot {
+ public:
+  // Joystick deflection for this frame, or nothing when there is no leader.
+  static std::optional<float> Decide(const engine::World& world);
+};
+
+}  // namespace app
