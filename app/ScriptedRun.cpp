@@ -60,10 +60,23 @@ void ScriptedRun::Step() {
   engine::Input::BeginFrame();
   for (const InputEvent& e : input_.TakeDue(world_->time(), [](const std::string& state) { return GameStateName() == state; }))
     Apply(e, taps_);
-  if (bot_ && GameStateName() == "InGame")
+  if (bot_) DriveBot();
+  world_->Tick(dt_);
+}
+
+void ScriptedRun::DriveBot() {
+  if (GameStateName() == "InGame") {
     if (const auto steer = SteeringBot::Decide(*world_))
       for (engine::Joystick* j : world_->FindObjectsOfType<engine::Joystick>()) j->SetOverride(*steer);
-  world_->Tick(dt_);
+    return;
+  }
+  // A player takes a moment before tapping on through the menus.
+  if (world_->time() < nextBotTap_) return;
+  const std::string path = SteeringBot::MenuButtonToTap(*world_);
+  if (path.empty()) return;
+  nextBotTap_ = world_->time() + 1.0;
+  const bool ok = engine::TapButtonAtPath(path);
+  taps_.push_back({{"t", world_->time()}, {"tap", path}, {"delivered", ok}, {"by", "bot"}});
 }
 
 }  // namespace app

@@ -26,11 +26,14 @@ class ScriptedRun {
   const engine::Json& taps() const { return taps_; }
 
  private:
+  void DriveBot();
+
   std::unique_ptr<engine::World> world_;
   InputTimeline input_;
   float dt_;
   long long frames_;
   bool bot_;
+  double nextBotTap_ = 1.5;  // the boot scene hands over after 1 s
   engine::Json taps_ = engine::Json::array();
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Physics.h"
+#include "engine/UI.h"
 
 namespace app {
 
@@ -46,6 +47,15 @@ std::optional<float> SteeringBot::Decide(const engine::World& world) {
     }
   }
   return std::clamp((best - p.x) * 1.5f, -1.0f, 1.0f);
+}
+
+std::string SteeringBot::MenuButtonToTap(const engine::World& world) {
+  for (const char* path : {"Canvas/WinView/NextButton", "Canvas/FailView/RetryButton", "Canvas/MainView/PlayButton"}) {
+    const engine::GameObject* go = world.FindByPath(path);
+    const engine::Button* b = go ? go->GetComponent<engine::Button>() : nullptr;
+    if (b && b->CanTap()) return path;
+  }
+  return "";
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // that stays clear of the hazards ahead. Used to check that every level can
 // be won, and to drive long unattended runs.
 #include <optional>
+#include <string>
 
 #include "engine/World.h"
 
@@ -12,6 +13,9 @@ class SteeringBot {
  public:
   // Joystick deflection for this frame, or nothing when there is no leader.
   static std::optional<float> Decide(const engine::World& world);
+  // Between attempts: the first of Next, Retry and Play that can be tapped
+  // now, as a player would, or nothing.
+  static std::string MenuButtonToTap(const engine::World& world);
 };
 
 }  // namespace app

@@ -30,11 +30,18 @@ namespace {
 
 constexpr float kMaxFrameTime = 0.1f;
 
+// Without a display the built-in player plays for two minutes and the
+// outcome is printed.
 int RunHeadlessDemo(const Options& o) {
-  Options h = o;
-  h.demo = h.inputFile.empty();
-  InputTimeline input = h.demo ? InputTimeline::Demo() : InputTimeline::FromFile(h.inputFile);
-  std::printf("%s\n", Runner::Run(h.run, std::move(input)).dump(2).c_str());
+  RunOptions run = o.run;
+  InputTimeline input;
+  if (!o.inputFile.empty()) {
+    input = InputTimeline::FromFile(o.inputFile);
+  } else {
+    run.bot = true;
+    run.seconds = std::max(run.seconds, 120.0);
+  }
+  std::printf("%s\n", Runner::Run(run, std::move(input)).dump(2).c_str());
   return 0;
 }
 
@@ -51,7 +58,7 @@ int RunWindow(const Options& o) {
   std::string error;
   std::unique_ptr<engine::GraphicsContext> ctx = engine::GraphicsContext::CreateWindow("crowdig", 540, 960, &error);
   if (!ctx) {
-    std::fprintf(stderr, "crowdig: cannot open a window (%s); running the headless demo instead\n", error.c_str());
+    std::fprintf(stderr, "crowdig: cannot open a window (%s); the built-in player plays headless instead\n", error.c_str());
     return RunHeadlessDemo(o);
   }
   engine::Random::InitState(o.run.seed);
