@@ -129,3 +129,19 @@ TEST_P(EveryLevel, TheBotWinsIt) {
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 7));
 
 }  // namespace
+
+namespace {
+
+// A played level (physics, contacts, cuts, crowd) is as repeatable as the menus.
+TEST_F(RunnerFlow, ABotPlayedRunRepeatsExactly) {
+  app::RunOptions o;
+  o.seconds = 40;
+  o.bot = true;
+  const std::string first = app::Runner::Run(o, app::InputTimeline()).dump();
+  UseFreshDataDir("b");
+  const std::string second = app::Runner::Run(o, app::InputTimeline()).dump();
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.find("\"cuts\":"), std::string::npos);
+}
+
+}  // namespace
