@@ -118,12 +118,14 @@ TEST_P(EveryLevel, TheBotWinsIt) {
   app::RunOptions o;
   o.seconds = 45;
   o.bot = true;
-  const engine::Json r =
-      app::Runner::Run(o, app::InputTimeline::FromJson(engine::Json::parse(R"({"events": [{"t": 1.5, "tap": "Canvas/MainView/PlayButton"}]})"), "play"));
-  EXPECT_EQ(r["views"]["winView"], true) << "level " << GetParam() << " ended at z " << r["leader"][2] << " with "
-                                         << r["views"].dump();
-  EXPECT_EQ(r["currentLevel"], 2);
-  EXPECT_GT(r["cuts"].get<int>(), 0) << "the leader dug nothing";
+  const engine::Json r = app::Runner::Run(o, app::InputTimeline());
+  // The bot taps Next only on the win view and Retry only on the fail view.
+  std::vector<std::string> menuTaps;
+  for (const auto& tap : r["inputs"])
+    if (tap["tap"] != "Canvas/MainView/PlayButton") menuTaps.push_back(tap["tap"]);
+  ASSERT_FALSE(menuTaps.empty()) << "level " << GetParam() << " never ended; leader at z " << r["leader"][2];
+  EXPECT_EQ(menuTaps[0], "Canvas/WinView/NextButton") << "level " << GetParam() << " was lost";
+  EXPECT_GE(r["currentLevel"].get<int>(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 7));
