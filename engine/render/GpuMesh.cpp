@@ -10,13 +10,7 @@ namespace engine {
 GpuMesh::~GpuMesh() { Release(); }
 
 void GpuMesh::Release() {
-  GraphicsContext* ctx = GraphicsContext::Current();
-  if (vao_ && ctx && ctx->generation() == generation_) {
-    glDeleteVertexArrays(1, &vao_);
-    glDeleteBuffers(1, &vbo_);
-    glDeleteBuffers(1, &ibo_);
-  }
-  vao_ = vbo_ = ibo_ = 0;
+  vao_.Release();
   vertexCapacity_ = indexCapacity_ = 0;
   version_ = 0;
 }
@@ -24,36 +18,18 @@ void GpuMesh::Release() {
 bool GpuMesh::Sync(const Mesh& mesh) {
   GraphicsContext* ctx = GraphicsContext::Current();
   if (!ctx) return false;
-  if (vao_ && ctx->generation() != generation_) {
-    vao_ = vbo_ = ibo_ = 0;  // names of a context that is gone
-    vertexCapacity_ = indexCapacity_ = 0;
-    version_ = 0;
-  }
   // The counts guard against a different mesh reusing a freed one's address.
-  if (vao_ && version_ == mesh.version() && vertexCount_ == mesh.vertices.size() &&
-      sourceIndexCount_ == mesh.triangles.size()) {
+  if (vao_.exists() && version_ == mesh.version() && vertexCount_ == mesh.vertices.size() &&
+      sourceIndexCount_ == mesh.triangles.size() && generation_ == ctx->generation()) {
     return true;
   }
-  if (!vao_) {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
-    generation_ = ctx->generation();
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(kAttribPosition);
-    glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(kAttribUV);
-    glVertexAttribPointer(kAttribUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(kAttribNormal);
-    glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+  bool made = false;
+  vao_.Bind({{kAttribPosition, 3, 0}, {kAttribUV, 2, 3}, {kAttribNormal, 3, 5}}, 8, &made);
+  if (made) {
     glVertexAttrib4f(kAttribColor, 1, 1, 1, 1);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  } else {
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    vertexCapacity_ = indexCapacity_ = 0;
   }
+  generation_ = ctx->generation();
   const size_t n = mesh.vertices.size();
   std::vector<float> interleaved(n * 8, 0.0f);
   for (size_t i = 0; i < n; ++i) {
@@ -78,7 +54,7 @@ bool GpuMesh::Sync(const Mesh& mesh) {
   } else if (vbytes) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), interleaved.data());
   }
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vao_.indexBuffer());
   if (ibytes > indexCapacity_ || !mesh.frequentUpdates) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), indices.data(), usage);
     indexCapacity_ = ibytes;
@@ -95,15 +71,15 @@ bool GpuMesh::Sync(const Mesh& mesh) {
 }
 
 void GpuMesh::Draw() const {
-  if (!vao_ || indexCount_ == 0) return;
-  glBindVertexArray(vao_);
+  if (!vao_.exists() || indexCount_ == 0) return;
+  glBindVertexArray(vao_.id());
   glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
 }
 
 void GpuMesh::DrawInstanced(uint32_t instanceBuffer, int instanceCount) const {
-  if (!vao_ || indexCount_ == 0 || instanceCount <= 0) return;
-  glBindVertexArray(vao_);
+  if (!vao_.exists() || indexCount_ == 0 || instanceCount <= 0) return;
+  glBindVertexArray(vao_.id());
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
   const GLsizei stride = 20 * sizeof(float);  // mat4 + colour
   for (uint32_t c = 0; c < 4; ++c) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/Mesh.h"
+#include "engine/render/VertexArray.h"
 
 namespace engine {
 
@@ -38,13 +39,13 @@ class GpuMesh {
  private:
   void Release();
 
-  uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
+  VertexArray vao_;
   int indexCount_ = 0;
   size_t vertexCapacity_ = 0, indexCapacity_ = 0;
   size_t vertexCount_ = 0, sourceIndexCount_ = 0;
   uint64_t version_ = 0;
   uint64_t uploads_ = 0;
-  uint64_t generation_ = 0;
+  uint64_t generation_ = 0;  // context the synced contents belong to
 };
 
 }  // namespace engine

@@ -11,14 +11,7 @@ namespace engine {
 
 ParticleRenderer::ParticleRenderer(Material m) : material(std::move(m)) {}
 
-ParticleRenderer::~ParticleRenderer() {
-  GraphicsContext* ctx = GraphicsContext::Current();
-  if (vao_ && ctx && ctx->generation() == generation_) {
-    glDeleteVertexArrays(1, &vao_);
-    glDeleteBuffers(1, &vbo_);
-    glDeleteBuffers(1, &ibo_);
-  }
-}
+ParticleRenderer::~ParticleRenderer() = default;
 
 int ParticleRenderer::Draw(Renderer& renderer, const Camera& camera, const ParticleSystem& effect) {
   GraphicsContext* ctx = GraphicsContext::Current();
@@ -37,34 +30,13 @@ int ParticleRenderer::Draw(Renderer& renderer, const Camera& camera, const Parti
     }
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
-  if (vao_ && ctx->generation() != generation_) vao_ = vbo_ = ibo_ = 0;
-  if (!vao_) {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
-    generation_ = ctx->generation();
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = 9 * sizeof(float);
-    glEnableVertexAttribArray(kAttribPosition);
-    glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(kAttribUV);
-    glVertexAttribPointer(kAttribUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(kAttribColor);
-    glVertexAttribPointer(kAttribColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  }
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
-               GL_STREAM_DRAW);
+  vao_.Bind({{kAttribPosition, 3, 0}, {kAttribUV, 2, 3}, {kAttribColor, 4, 5}}, 9);
+  VertexArray::Stream(vertices_.data(), vertices_.size() * sizeof(float), indices_.data(), indices_.size());
   if (!renderer.BindPass(material, 0, Matrix4(1.0f))) {
     glBindVertexArray(0);
     return 0;
   }
-  glBindVertexArray(vao_);
+  glBindVertexArray(vao_.id());
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
   renderer.CountDrawCall(static_cast<int64_t>(indices_.size() / 3));

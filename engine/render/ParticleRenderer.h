@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Material.h"
+#include "engine/render/VertexArray.h"
 
 namespace engine {
 
@@ -24,8 +25,7 @@ class ParticleRenderer {
  private:
   std::vector<float> vertices_;
   std::vector<uint32_t> indices_;
-  uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
-  uint64_t generation_ = 0;
+  VertexArray vao_;
 };
 
 }  // namespace engine

@@ -14,14 +14,7 @@ namespace engine {
 UiBatcher::UiBatcher(Vector2 referenceResolution, float matchWidthOrHeight)
     : reference_(referenceResolution), match_(Clamp01(matchWidthOrHeight)) {}
 
-UiBatcher::~UiBatcher() {
-  GraphicsContext* ctx = GraphicsContext::Current();
-  if (vao_ && ctx && ctx->generation() == generation_) {
-    glDeleteVertexArrays(1, &vao_);
-    glDeleteBuffers(1, &vbo_);
-    glDeleteBuffers(1, &ibo_);
-  }
-}
+UiBatcher::~UiBatcher() = default;
 
 void UiBatcher::Begin(Vector2Int screenPixels) {
   screen_ = screenPixels;
@@ -131,29 +124,8 @@ void UiBatcher::PopClip() {
 int UiBatcher::End(Renderer& renderer) {
   GraphicsContext* ctx = GraphicsContext::Current();
   if (!ctx || indices_.empty()) return 0;
-  if (vao_ && ctx->generation() != generation_) vao_ = vbo_ = ibo_ = 0;
-  if (!vao_) {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
-    generation_ = ctx->generation();
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(kAttribPosition);
-    glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(kAttribUV);
-    glVertexAttribPointer(kAttribUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(kAttribColor);
-    glVertexAttribPointer(kAttribColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  }
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)), indices_.data(),
-               GL_STREAM_DRAW);
+  vao_.Bind({{kAttribPosition, 2, 0}, {kAttribUV, 2, 2}, {kAttribColor, 4, 4}}, sizeof(Vertex) / sizeof(float));
+  VertexArray::Stream(vertices_.data(), vertices_.size() * sizeof(Vertex), indices_.data(), indices_.size());
   const Matrix4 toClip = glm::ortho(0.0f, canvas_.x, 0.0f, canvas_.y, -1.0f, 1.0f);
   Material ui("ui"), text("text");
   int calls = 0;
@@ -172,7 +144,7 @@ int UiBatcher::End(Renderer& renderer) {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindVertexArray(vao_);
+    glBindVertexArray(vao_.id());
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(b.firstIndex * sizeof(uint32_t)));
     renderer.CountDrawCall(static_cast<int64_t>(b.indexCount / 3));

@@ -10,6 +10,7 @@
 
 #include "engine/render/CanvasRect.h"
 #include "engine/render/GlyphAtlas.h"
+#include "engine/render/VertexArray.h"
 
 namespace engine {
 
@@ -86,8 +87,7 @@ class UiBatcher {
   std::vector<Batch> batches_;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
-  uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
-  uint64_t generation_ = 0;
+  VertexArray vao_;
 };
 
 }  // namespace engine
