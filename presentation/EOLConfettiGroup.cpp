@@ -1,0 +1,5 @@
+#include "presentation/EOLConfettiGroup.h"
+
+#include "engine/Reflect.h"
+
+CROWDIG_REGISTER_COMPONENT(EOLConfettiGroup);

@@ -1,0 +1,14 @@
+#include "presentation/Rotate.h"
+
+#include "engine/World.h"
+
+CROWDIG_REGISTER_COMPONENT(Rotate);
+
+void Rotate::Start() { _rotate = engine::Vector3(0, 0, 1) * rotateSpeed; }
+
+void Rotate::Update() {
+  // Smoothed frame time, so a hitch does not jerk the prop.
+  const engine::Vector3 step = _rotate * engine::Time::smoothDeltaTime();
+  engine::Transform& t = transform();
+  t.SetLocalRotation(t.localRotation() * engine::QuaternionFromEuler(step));
+}

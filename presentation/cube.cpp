@@ -1,0 +1,5 @@
+#include "presentation/cube.h"
+
+#include "engine/Reflect.h"
+
+CROWDIG_REGISTER_COMPONENT(cube);
