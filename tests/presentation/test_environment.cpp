@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../framework/GameSceneFixture.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -178,6 +179,80 @@ TEST_F(EnvironmentManagerTest, InstanceFindsTheManagerAgainAfterItWasDestroyed) 
   world_.Tick(0.02f);
   auto* second = world_.CreateObject("Other")->AddComponent<EnvironmentManager>();
   EXPECT_EQ(EnvironmentManager::Instance(), second);
+}
+
+}  // namespace
+
+// ---- in the game scene: the theme follows the level that is shown ----
+
+namespace {
+
+class EnvironmentSceneTest : public crowdig_test::GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    SetLevels({10, 10, 10, 10, 10});
+    for (engine::Json& level : crowdig_test::SceneObject(scene_, "Game/Levels")["children"])
+      for (const char* part : {"Ground", "Track", "RailLeft", "RailRight"})
+        level["children"].push_back(
+            {{"name", part},
+             {"components", engine::Json::array({{{"type", "MeshRenderer"}, {"primitive", "cube"}, {"color", "#000000"}}})}});
+    auto theme = [](const char* name, const char* ground, const char* sky) {
+      return engine::Json{{"themeName", name},         {"themeContainer", "#environment"},
+                          {"groundColor", ground},     {"trackColor", ground},
+                          {"railColor", ground},       {"skyBoxColor", sky},
+                          {"fogColor", sky},           {"fogStartDistance", 5},
+                          {"fogEndDistance", 50}};
+    };
+    scene_["objects"].push_back(
+        {{"name", "Environment"},
+         {"id", "environment"},
+         {"components", engine::Json::array({{{"type", "EnvironmentManager"},
+                                              {"themeCycleLenght", 2},
+                                              {"themes", engine::Json::array({theme("red", "#FF0000", "#FF8080"),
+                                                                              theme("blue", "#0000FF", "#8080FF")})}}})},
+         {"children", engine::Json::array({{{"name", "Anchor"}}})}});
+    scene_["objects"].push_back(
+        {{"name", "Camera"}, {"components", engine::Json::array({{{"type", "SceneCamera"}}})}});
+    scene_["objects"].push_back(
+        {{"name", "Sun"}, {"components", engine::Json::array({{{"type", "DirectionalLight"}}})}});
+  }
+  engine::Color Tint(const std::string& part) {
+    engine::Transform* t = lm().current->transform().Find(part);
+    if (!t) throw std::runtime_error("level has no " + part);
+    return t->gameObject().GetComponent<engine::MeshRenderer>()->material()->color;
+  }
+};
+
+TEST_F(EnvironmentSceneTest, ShownLevelAndSkyTakeTheThemeOfTheLevelNumber) {
+  struct Step {
+    int level;
+    float groundRed, groundBlue, skyRed;
+  };
+  Open();
+  Frame();
+  Frame();
+  for (const Step& s : std::vector<Step>{{1, 1, 0, 1}, {2, 1, 0, 1}, {3, 0, 1, 0.5f}, {4, 0, 1, 0.5f}}) {
+    ASSERT_EQ(lm().currentLevel, s.level);
+    for (const char* part : {"Ground", "Track", "RailLeft", "RailRight"}) {
+      EXPECT_EQ(Tint(part).r, s.groundRed) << part << " level " << s.level;
+      EXPECT_EQ(Tint(part).b, s.groundBlue) << part << " level " << s.level;
+    }
+    EXPECT_NEAR(engine::FindObjectOfType<engine::SceneCamera>()->backgroundColor.r, s.skyRed, 0.01f);
+    EXPECT_EQ(engine::FindObjectOfType<engine::DirectionalLight>()->fogEnd, 50);
+    WinAndReload();
+  }
+}
+
+TEST_F(EnvironmentSceneTest, AManagerWithoutThemesIsRefusedAtLoadNamingTheObject) {
+  crowdig_test::SceneComponent(scene_, "Environment", "EnvironmentManager")["themes"] = engine::Json::array();
+  try {
+    Open();
+    FAIL() << "scene loaded";
+  } catch (const engine::SceneLoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("Environment"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("themes is empty"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
