@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../framework/GameSceneFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
@@ -279,6 +280,26 @@ TEST_F(DeformerTest, BlendShapeWithASmallerTargetReportsAndLeavesTheMeshAlone) {
   Step(2);
   EXPECT_TRUE(Logged(engine::LogLevel::Error, "SimpleBlendShape on Blend: the mesh of Target has 1 vertices"));
   ExpectNear(mr->mesh->vertices[0], {0, 0, 0}, "unchanged");
+}
+
+// The game's own Level1 row: the cube beside the leader rises, the far ones stay.
+class AuthoredRippleTest : public crowdig_test::GameSceneTest {};
+
+TEST_F(AuthoredRippleTest, TheCubeBesideTheLeaderRisesAndTheFarOnesStay) {
+  world_ = std::make_unique<engine::World>(CROWDIG_ASSET_DIR);
+  world_->LoadSceneList();
+  world_->LoadSceneNow(kGameScene);
+  Frame();
+  engine::GameObject& near = Object("Levels/Level1/RippleCubes/Cube0");
+  engine::GameObject& far = Object("Levels/Level1/RippleCubes/Cube11");
+  ASSERT_TRUE(near.activeInHierarchy());
+  const Vector3 nearStart = near.transform().position();
+  const Vector3 farStart = far.transform().position();
+  Object("World/Player").transform().SetPosition(nearStart);
+  for (int i = 0; i < 60; ++i) Frame(kStep);
+  EXPECT_NEAR(near.transform().position().y, nearStart.y + 0.8f, 1e-3f);
+  ExpectNear(far.transform().position(), farStart, "far cube");
+  EXPECT_FALSE(Logged(engine::LogLevel::Warning, kNoEffector));
 }
 
 }  // namespace
