@@ -18,6 +18,7 @@
 #include "presentation/ObjectTransformEffectorDeformer.h"
 #include "presentation/SimpleBlendShape.h"
 
+using engine::Json;
 using engine::Vector3;
 
 namespace {
@@ -283,9 +284,9 @@ TEST_F(DeformerTest, BlendShapeWithASmallerTargetReportsAndLeavesTheMeshAlone) {
 }
 
 // The game's own Level1 row: the cube beside the leader rises, the far ones stay.
-class AuthoredRippleTest : public crowdig_test::GameSceneTest {};
+class DeformerSceneTest : public crowdig_test::GameSceneTest {};
 
-TEST_F(AuthoredRippleTest, TheCubeBesideTheLeaderRisesAndTheFarOnesStay) {
+TEST_F(DeformerSceneTest, TheCubeBesideTheLeaderRisesAndTheFarOnesStay) {
   world_ = std::make_unique<engine::World>(CROWDIG_ASSET_DIR);
   world_->LoadSceneList();
   world_->LoadSceneNow(kGameScene);
@@ -300,6 +301,39 @@ TEST_F(AuthoredRippleTest, TheCubeBesideTheLeaderRisesAndTheFarOnesStay) {
   EXPECT_NEAR(near.transform().position().y, nearStart.y + 0.8f, 1e-3f);
   ExpectNear(far.transform().position(), farStart, "far cube");
   EXPECT_FALSE(Logged(engine::LogLevel::Warning, kNoEffector));
+}
+
+// Scene data the deformers cannot work with is refused at load, naming the object.
+TEST_F(DeformerSceneTest, BadDeformerSceneDataIsRefusedAtLoad) {
+  const struct {
+    const char* name;
+    Json effectorComponents;
+    const char* want;
+  } rows[] = {
+      {"effector without settings", Json::array(),
+       "ObjectTransformEffectorDeformer on Ripple: Effector Leader has no EffectorVal"},
+      {"zero radius", Json::array({{{"type", "EffectorVal"}, {"EffectorDistance", 0}}}),
+       "EffectorVal on Leader: EffectorDistance must be above 0"},
+      {"curve keys out of order",
+       Json::array({{{"type", "EffectorVal"},
+                     {"FallOffCurve", {{"keys", Json::array({{{"time", 1}, {"value", 0}}, {{"time", 0}, {"value", 1}}})}}}}}),
+       "EffectorVal on Leader: FallOffCurve: key 1 comes before key 0"},
+  };
+  for (const auto& r : rows) {
+    Json scene = scene_;
+    scene["objects"].push_back({{"name", "Leader"}, {"id", "leader"}, {"components", r.effectorComponents}});
+    scene["objects"].push_back(
+        {{"name", "Ripple"},
+         {"components", Json::array({{{"type", "ObjectTransformEffectorDeformer"}, {"Effector", "#leader"}}})}});
+    std::swap(scene, scene_);
+    try {
+      Open();
+      ADD_FAILURE() << r.name << ": the scene loaded";
+    } catch (const engine::SceneLoadError& e) {
+      EXPECT_NE(std::string(e.what()).find(r.want), std::string::npos) << r.name << ": " << e.what();
+    }
+    std::swap(scene, scene_);
+  }
 }
 
 }  // namespace
