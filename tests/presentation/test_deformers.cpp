@@ -283,9 +283,10 @@ TEST_F(DeformerTest, BlendShapeWithASmallerTargetReportsAndLeavesTheMeshAlone) {
   ExpectNear(mr->mesh->vertices[0], {0, 0, 0}, "unchanged");
 }
 
-// The game's own Level1 row: the cube beside the leader rises, the far ones stay.
+// Deformers inside whole scenes.
 class DeformerSceneTest : public crowdig_test::GameSceneTest {};
 
+// The game's own Level1 row: the cube beside the leader rises, the far ones stay.
 TEST_F(DeformerSceneTest, TheCubeBesideTheLeaderRisesAndTheFarOnesStay) {
   world_ = std::make_unique<engine::World>(CROWDIG_ASSET_DIR);
   world_->LoadSceneList();
