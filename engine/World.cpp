@@ -413,7 +413,7 @@ GameObject* World::Instantiate(const TemplateRef& templ, const Vector3& position
 
 void World::Destroy(Object* obj, float delay) {
   if (!obj || obj->IsDestroyed()) return;
-  destroyQueue_.emplace_back(obj, time_ + std::max(0.0f, delay));
+  destroyQueue_.push_back({obj, obj->LifeToken(), time_ + std::max(0.0f, delay)});
   if (delay <= 0) obj->pendingDestroy_ = true;
 }
 
@@ -707,28 +707,19 @@ void World::Sweep() {
     RefreshComponentList();
     return;
   }
-  std::vector<std::pair<Object*, double>> due;
-  auto it = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(), [&](const auto& e) { return e.second > time_; });
-  due.assign(it, destroyQueue_.end());
+  auto it = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(), [&](const PendingDestroy& e) { return e.when > time_; });
+  std::vector<PendingDestroy> due(it, destroyQueue_.end());
   destroyQueue_.erase(it, destroyQueue_.end());
-  for (auto& [obj, when] : due) {
-    (void)when;
-    if (obj->IsDestroyed()) continue;
-    // The queue holds raw pointers; skip anything already swept with its parent.
-    bool alive = false;
-    for (auto& o : objects_)
-      if (o.get() == obj) alive = true;
-    if (alive) {
-      DestroyNow(static_cast<GameObject*>(obj));
-      continue;
-    }
-    for (auto& o : objects_) {
-      auto& comps = o->components_;
-      auto ci = std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == obj; });
-      if (ci == comps.end()) continue;
-      DestroyComponentNow(ci->get());
-      comps.erase(ci);
-      break;
+  for (const PendingDestroy& e : due) {
+    // Gone already (with its parent, or destroyed twice): the pointer may dangle.
+    if (e.life.expired()) continue;
+    if (auto* go = dynamic_cast<GameObject*>(e.obj)) {
+      DestroyNow(go);
+    } else if (auto* c = dynamic_cast<Component*>(e.obj)) {
+      auto& comps = c->gameObject_->components_;
+      auto ci = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == c; });
+      DestroyComponentNow(c);
+      if (ci != comps.end()) comps.erase(ci);
     }
   }
   RefreshComponentList();
@@ -747,14 +738,7 @@ void World::UnloadScenes() {
   for (GameObject* r : doomed) DestroyNow(r);
   // Objects still queued for a delayed destroy went with their scene.
   destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
-                                     [&](const auto& e) {
-                                       for (auto& o : objects_)
-                                         if (o.get() == e.first) return false;
-                                       for (auto& o : objects_)
-                                         for (auto& c : o->components_)
-                                           if (c.get() == e.first) return false;
-                                       return true;
-                                     }),
+                                     [](const PendingDestroy& e) { return e.life.expired(); }),
                       destroyQueue_.end());
   RefreshComponentList();
 }

@@ -147,7 +147,12 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // live components in creation order
   bool componentsDirty_ = false;
-  std::vector<std::pair<Object*, double>> destroyQueue_;
+  struct PendingDestroy {
+    Object* obj;
+    std::weak_ptr<void> life;  // expired once the object is gone, so `obj` is never read dangling
+    double when;
+  };
+  std::vector<PendingDestroy> destroyQueue_;
   std::vector<RoutineEntry> routines_;
   std::vector<std::pair<std::string, TemplateRef>> templates_;
 

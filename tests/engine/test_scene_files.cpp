@@ -176,3 +176,24 @@ TEST(Triggers, OneEnterAndOneExitPerCrossing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A delayed destroy of something that went earlier with its parent must not
+// touch the freed object (ASan catches it) nor destroy whatever took its place.
+TEST(DeferredDestroy, DelayedTargetsThatAreAlreadyGoneAreSkipped) {
+  engine::World w;
+  engine::GameObject* parent = w.CreateObject("Parent");
+  engine::GameObject* child = w.CreateObject("Child", &parent->transform());
+  auto* probe = child->AddComponent<Target>();
+  w.Destroy(probe, 0.5f);
+  w.Destroy(child, 1.0f);
+  w.Destroy(parent);
+  w.Tick(1.0f / 60);
+  EXPECT_EQ(w.FindByPath("Parent"), nullptr);
+  engine::GameObject* fresh = w.CreateObject("Fresh");
+  for (int i = 0; i < 90; ++i) w.Tick(1.0f / 60);
+  EXPECT_EQ(w.FindByPath("Fresh"), fresh);
+}
+
+}  // namespace
