@@ -103,9 +103,18 @@ void ShopManager::Init() {
   CleanUpPreviousInit();
   SyncShopWithSavedData();
   BuildCells(activeShopItemType);
+  ShowBalance();
   if (rvButton) ReplaceListener(*rvButton, rvListener_, [self] {
       if (self) self->GetCoins();
     });
+}
+
+// Every change of the balance in the shop ends in a rebuild, so the shop's
+// own label is written here.
+void ShopManager::ShowBalance() {
+  const GameManager* gm = GameManager::Instance();
+  if (!coinBalanceLabel || !gm) return;
+  coinBalanceLabel->SetText(std::to_string(gm->activeProfile.coins));
 }
 
 void ShopManager::CleanUpPreviousInit() {
@@ -195,8 +204,12 @@ void ShopManager::BuyItem(ShopItem& item) {
       .push_back(item.itemId);
   profile.coins -= item.price;
   DataManager::SetPlayerGameProfileData(profile);
-  // Only the best-score label: the coin label shows the new balance at its next refresh.
-  if (gm->MenuManager()) gm->MenuManager()->UpdateMainMenuLabels();
+  // The menu's coin label too: closing the shop shows it again, and it must
+  // not hold the balance from before the purchase.
+  if (gm->MenuManager()) {
+    gm->MenuManager()->UpdateMainMenuLabels();
+    gm->MenuManager()->UpdateInGameCurrencyLabel();
+  }
 }
 
 // There is no advertising service, so the reward button pays out at once,
@@ -209,7 +222,10 @@ void ShopManager::GiveRewardOnComplete() {
   if (!gm) return;
   gm->activeProfile.coins += kRewardCoins;
   DataManager::SetPlayerGameProfileData(gm->activeProfile);
-  if (gm->MenuManager()) gm->MenuManager()->UpdateMainMenuLabels();
+  if (gm->MenuManager()) {
+    gm->MenuManager()->UpdateMainMenuLabels();
+    gm->MenuManager()->UpdateInGameCurrencyLabel();
+  }
   Init();
 }
 

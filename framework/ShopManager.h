@@ -28,6 +28,9 @@ class ShopManager : public engine::Component {
   engine::Ref<engine::GameObject> localShopView;
   engine::Ref<engine::Button> localShopButton;
   engine::Ref<engine::Button> localCloseButton;
+  // The balance on the shop screen itself (may be empty): the menu's coin
+  // label is drawn behind the shop, so the shop shows its own.
+  engine::Ref<engine::Text> coinBalanceLabel;
   std::vector<ShopItem> shopItems_1;
   std::vector<ShopItem> shopItems_2;
   std::vector<engine::Ref<ShopUiItem>> shopUiItems;  // every cell made; nothing reads it
@@ -49,6 +52,7 @@ class ShopManager : public engine::Component {
         .Field("localShopView", &S::localShopView)
         .Field("localShopButton", &S::localShopButton)
         .Field("localCloseButton", &S::localCloseButton)
+        .Field("coinBalanceLabel", &S::coinBalanceLabel)
         .Field("shopItems_1", &S::shopItems_1)
         .Field("shopItems_2", &S::shopItems_2)
         .Field("cellsPerRow", &S::cellsPerRow)
@@ -65,7 +69,8 @@ class ShopManager : public engine::Component {
   void Init();
   void OnShopTab_1_Clicked();
   void OnShopTab_2_Clicked();
-  // Unlocks, pays and saves; the caller selects and rebuilds.
+  // Unlocks, pays, saves and refreshes the menu's labels; the caller selects
+  // and rebuilds.
   void BuyItem(ShopItem& item);
 
   // The items of a tab.
@@ -84,6 +89,7 @@ class ShopManager : public engine::Component {
   void GiveRewardOnComplete();
   void CleanUpPreviousInit();
   void SyncShopWithSavedData();
+  void ShowBalance();
   void BuildCells(ShopItemType type);
   void PlaceCell(engine::GameObject& cell, int position) const;
   void FitContent(int cellCount) const;

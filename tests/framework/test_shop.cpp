@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ class ShopTest : public GameSceneTest {
     view["children"] = Json::array({
         TapTarget("Tab1", "shopTab1"), TapTarget("Tab2", "shopTab2"), TapTarget("Reward", "shopReward"),
         TapTarget("Close", "shopClose"), openButton,
+        {{"name", "Balance"}, {"id", "shopBalance"}, {"components", Json::array({{{"type", "Text"}, {"text", "?"}}})}},
         {{"name", "Scroll"},
          {"id", "shopScroll"},
          {"components", Json::array({{{"type", "UIRect"}}, {{"type", "ScrollRect"}, {"content", "#shopContent"}}})},
@@ -69,6 +72,7 @@ class ShopTest : public GameSceneTest {
                                       {"localShopView", "#shopView"},
                                       {"localShopButton", "#shopButton"},
                                       {"localCloseButton", "#shopClose"},
+                                      {"coinBalanceLabel", "#shopBalance"},
                                       {"shopItems_1", Json::array({Item("ShopItemType1", 0, 0), Item("ShopItemType1", 1, 100),
                                                                    Item("ShopItemType1", 2, 250)})},
                                       {"shopItems_2", Json::array({Item("ShopItemType2", 0, 0), Item("ShopItemType2", 1, 50),
@@ -133,10 +137,11 @@ TEST_F(ShopTest, ABalanceMustExceedThePrice) {
     EXPECT_EQ(stored.unlockedShopItemsType_1, (c.bought ? std::vector<int>{0, 1} : std::vector<int>{0}));
     EXPECT_EQ(stored.activeShopItemType_1_Index, c.bought ? 1 : 0);
     EXPECT_EQ(Tint(1), c.bought ? kActive : kLocked);
+    EXPECT_EQ(Label(shop().coinBalanceLabel), std::to_string(c.coinsAfter));
   }
 }
 
-TEST_F(ShopTest, PurchaseSelectsTheItemAndRefreshesTheBestScoreButNotTheCoinLabel) {
+TEST_F(ShopTest, PurchaseSelectsTheItemAndRefreshesTheBestScoreAndBothCoinLabels) {
   PlayerGameProfile p = Profile(300);
   p.bestScore = 9;
   OpenWith(p);
@@ -152,7 +157,9 @@ TEST_F(ShopTest, PurchaseSelectsTheItemAndRefreshesTheBestScoreButNotTheCoinLabe
   EXPECT_EQ(gm().activeProfile.activeShopItemType_1_Index, 2);
   EXPECT_TRUE(shop().shopItems_1[2].isUnlocked);
   EXPECT_EQ(Label(mm().bestScoreLabel), "BEST: 9");
-  EXPECT_EQ(Label(mm().currencyLabel), "stale");
+  // The menu's coin label sits behind the shop, but is shown again on closing.
+  EXPECT_EQ(Label(mm().currencyLabel), "50");
+  EXPECT_EQ(Label(shop().coinBalanceLabel), "50");
   ASSERT_EQ(cells().size(), 3u);
   EXPECT_EQ(Tint(0), kUnlocked);  // the previous selection
   EXPECT_EQ(Tint(2), kActive);
@@ -249,6 +256,8 @@ TEST_F(ShopTest, TheRewardPaysOncePerAttempt) {
   OpenShop();
   ASSERT_TRUE(shop().rvButton->Tap());
   EXPECT_EQ(Stored()->coins, 160);
+  EXPECT_EQ(Label(shop().coinBalanceLabel), "160");
+  EXPECT_EQ(Label(mm().currencyLabel), "160");
   EXPECT_FALSE(shop().rvButton->Tap());  // greyed out until the next attempt
   EXPECT_EQ(gm().activeProfile.coins, 160);
 }
@@ -310,6 +319,67 @@ TEST_F(ShopTest, SceneDataOutsideTheLimitsIsRefusedAtLoad) {
     }
     shopJson() = saved;
   }
+}
+
+// The shipped game scene's shop, as the player meets it.
+class ShippedShopTest : public GameSceneTest {
+ protected:
+  void OpenShipped(int coins) {
+    world_ = std::make_unique<engine::World>(CROWDIG_ASSET_DIR);
+    world_->LoadSceneList();
+    world_->LoadSceneNow(kGameScene);
+    Frame();
+    gm().activeProfile.coins = coins;
+  }
+  // The texts the player can read above the shop's own backdrop: shown, and
+  // drawn after it (the canvas draws its tree depth first, in child order).
+  std::vector<std::string> TextsDrawnOverTheShop() {
+    std::vector<std::string> out;
+    const engine::GameObject* view = gm().ShopManager()->localShopView.get();
+    bool past = false;
+    std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& go) {
+      if (&go == view) past = true;
+      const engine::Text* t = go.GetComponent<engine::Text>();
+      if (past && t && go.activeInHierarchy() && !t->text.empty()) out.push_back(t->text);
+      for (const engine::Transform* child : go.transform().children()) walk(child->gameObject());
+    };
+    walk(Object("Canvas"));
+    return out;
+  }
+  bool Tap(const std::string& path) { return Object(path).GetComponent<engine::Button>()->Tap(); }
+};
+
+TEST_F(ShippedShopTest, TheBalanceIsShownOverTheShopAndFollowsEveryPurchaseAndTheReward) {
+  OpenShipped(345);
+  ASSERT_TRUE(Tap("Canvas/MainView/ShopButton"));
+  Frame();
+  ASSERT_TRUE(gm().ShopManager()->IsOpen());
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    int coins;
+  };
+  const std::vector<Step> steps = {
+      {"opened", [] { return true; }, 345},
+      {"bought a 100 item", [&] { return gm().ShopManager()->VisibleCells().at(1)->button()->Tap(); }, 245},
+      {"took the reward", [&] { return Tap("Canvas/ShopView/RewardButton"); }, 395},
+      {"too poor for 500", [&] { return gm().ShopManager()->VisibleCells().at(3)->button()->Tap(); }, 395},
+      {"bought a 250 item", [&] { return gm().ShopManager()->VisibleCells().at(2)->button()->Tap(); }, 145},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(s.act());
+    Frame();
+    ASSERT_EQ(gm().activeProfile.coins, s.coins);
+    const std::vector<std::string> shown = TextsDrawnOverTheShop();
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), std::to_string(s.coins)) != shown.end())
+        << "no text above the shop reads " << s.coins;
+  }
+  // Back on the main menu its own label has kept up.
+  ASSERT_TRUE(Tap("Canvas/ShopView/CloseButton"));
+  Frame();
+  EXPECT_TRUE(mm().currencyLabel->gameObject().activeInHierarchy());
+  EXPECT_EQ(Label(mm().currencyLabel), "145");
 }
 
 }  // namespace
