@@ -36,17 +36,21 @@ void AudioManager::ApplyStoredSetting() {
   ToggleAudioMute(engine::Prefs::GetInt(key) == 1, false);
 }
 
-void AudioManager::ShowSprite(const std::string& sprite) {
-  if (home_SoundButtonImage) home_SoundButtonImage->sprite = sprite;
+void AudioManager::ShowState(bool muted) {
+  if (home_SoundButtonImage) {
+    home_SoundButtonImage->sprite = muted ? soundOffSprite : soundOnSprite;
+    home_SoundButtonImage->color = muted ? soundOffColor : soundOnColor;
+  }
+  if (home_SoundButtonLabel) home_SoundButtonLabel->SetText(muted ? soundOffText : soundOnText);
 }
 
 void AudioManager::ToggleAudioMute(bool state, bool /*isStart*/) {
   if (state) {
-    ShowSprite(soundOffSprite);
+    ShowState(true);
     StopEveryPlayingSource();
   } else {
     StopEveryPlayingSource();
-    ShowSprite(soundOnSprite);
+    ShowState(false);
   }
   StartCoroutine(ToggleMuteDelayed(state));
 }
@@ -99,4 +103,8 @@ void AudioManager::CollectProblems(std::vector<std::string>& problems) const {
   if (home_SoundButtonImage && (soundOnSprite.empty() || soundOffSprite.empty()))
     problems.push_back("AudioManager on " + gameObject().Path() +
                        ": soundOnSprite and soundOffSprite must both name a sprite when home_SoundButtonImage is set");
+  if (home_SoundButtonLabel && (soundOnText.empty() || soundOffText.empty() || soundOnText == soundOffText))
+    problems.push_back("AudioManager on " + gameObject().Path() +
+                       ": soundOnText and soundOffText must be two different, non-empty texts when home_SoundButtonLabel "
+                       "is set, or the label cannot tell on from off");
 }

@@ -2,7 +2,7 @@
 // The sound switch and sound playing. Mute is the engine's global listener
 // pause; the choice is kept under the game manager's saveKey + "sounds"
 // (1 = muted) and applied again on every first frame. The sound button shows
-// one of two sprites for the two states.
+// the state by picture, tint and wording, so on and off read at a glance.
 //
 // Every virtual override stays inline here: the framework library looks this
 // type up (and needs its type info) without linking the presentation library,
@@ -26,11 +26,21 @@ class AudioManager : public engine::Component {
   engine::Ref<engine::UIImage> home_SoundButtonImage;  // may be absent
   std::string soundOffSprite = "panel";
   std::string soundOnSprite = "rounded";
+  engine::Color soundOffColor = engine::Color::White();
+  engine::Color soundOnColor = engine::Color::White();
+  engine::Ref<engine::Text> home_SoundButtonLabel;  // may be absent
+  std::string soundOffText = "OFF";
+  std::string soundOnText = "ON";
 
   static void Reflect(engine::Fields<AudioManager>& f) {
     f.Field("home_SoundButtonImage", &AudioManager::home_SoundButtonImage)
         .Field("soundOffSprite", &AudioManager::soundOffSprite)
         .Field("soundOnSprite", &AudioManager::soundOnSprite)
+        .Field("soundOffColor", &AudioManager::soundOffColor)
+        .Field("soundOnColor", &AudioManager::soundOnColor)
+        .Field("home_SoundButtonLabel", &AudioManager::home_SoundButtonLabel)
+        .Field("soundOffText", &AudioManager::soundOffText)
+        .Field("soundOnText", &AudioManager::soundOnText)
         .Method("ToggleSounds", &AudioManager::ToggleSounds);
   }
 
@@ -55,7 +65,7 @@ class AudioManager : public engine::Component {
  private:
   void ApplyStoredSetting();
   void CollectProblems(std::vector<std::string>& problems) const;
-  void ShowSprite(const std::string& sprite);
+  void ShowState(bool muted);
   engine::Routine ToggleSoundBitDelayed();
   engine::Routine ToggleMuteDelayed(bool state);
 

@@ -119,6 +119,31 @@ std::vector<ShapeDef> Shapes() {
                  const bool tooth = std::abs(phase - 0.5f) < halfWidth;
                  return r <= 0.74f || tooth;
                }});
+  // Speaker icons for the sound switch: the same speaker with sound waves
+  // (on) or with a cross (muted), so the state reads from the shape alone.
+  const auto speaker = [](float u, float v) {
+    const float dv = std::abs(v - 0.5f);
+    if (u >= 0.06f && u <= 0.28f && dv <= 0.14f) return true;  // the box
+    return u > 0.28f && u <= 0.50f && dv <= 0.14f + (u - 0.28f) * 1.2f;  // the cone
+  };
+  s.push_back({"icon_sound", kIcon, 0, 0, Color::White(), [speaker](float x, float y, Color& c) {
+                 c = Color::White();
+                 const float u = x / kIcon, v = y / kIcon;
+                 if (speaker(u, v)) return true;
+                 const float du = u - 0.44f, dv = v - 0.5f;
+                 const float r = std::sqrt(du * du + dv * dv);
+                 const bool ahead = du > 0 && std::abs(dv) < du * 1.2f;
+                 return ahead && ((r > 0.16f && r < 0.25f) || (r > 0.33f && r < 0.42f));
+               }});
+  s.push_back({"icon_mute", kIcon, 0, 0, Color::White(), [speaker](float x, float y, Color& c) {
+                 c = Color::White();
+                 const float u = x / kIcon, v = y / kIcon;
+                 if (speaker(u, v)) return true;
+                 const float du = u - 0.76f, dv = v - 0.5f;
+                 // Two bars crossing at 45 degrees beside the cone.
+                 const bool inside = std::abs(du) <= 0.17f && std::abs(dv) <= 0.17f;
+                 return inside && (std::abs(du - dv) < 0.09f || std::abs(du + dv) < 0.09f);
+               }});
   return s;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The named UI sprites ("rect", "rounded", "panel", "circle", "coin",
-// "icon_play", "icon_gear"), generated procedurally once into one RGBA atlas
+// "icon_play", "icon_gear", "icon_sound", "icon_mute"), generated procedurally once into one RGBA atlas
 // so that every shape of a frame can share a texture (and a draw call). The
 // repository ships no image files for them. Rounded shapes are 9-sliced: the
 // corners keep their size (and stay round) however the widget is stretched.

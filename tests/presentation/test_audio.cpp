@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,80 @@ TEST_F(AudioTest, AnAudioManagerWithoutASourceIsRefusedAtLoad) {
   } catch (const engine::SceneLoadError& e) {
     EXPECT_NE(std::string(e.what()).find("AudioManager on Game/AudioManager: no AudioSource"), std::string::npos) << e.what();
   }
+}
+
+TEST_F(AudioTest, ASoundLabelThatCannotTellOnFromOffIsRefusedAtLoad) {
+  SceneObject(scene_, "Canvas/SettingsView")["children"].push_back(
+      {{"name", "SoundLabel"}, {"id", "soundLabel"}, {"components", Json::array({{{"type", "Text"}}})}});
+  const struct {
+    const char* on;
+    const char* off;
+  } rows[] = {{"SOUND", "SOUND"}, {"", "OFF"}, {"ON", ""}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.on) + " / " + r.off);
+    Json& manager = SceneObject(scene_, "Game/AudioManager")["components"][0];
+    manager["home_SoundButtonLabel"] = "#soundLabel";
+    manager["soundOnText"] = r.on;
+    manager["soundOffText"] = r.off;
+    try {
+      Open();
+      ADD_FAILURE() << "the scene loaded";
+    } catch (const engine::SceneLoadError& e) {
+      EXPECT_NE(std::string(e.what()).find("AudioManager on Game/AudioManager: soundOnText and soundOffText"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+// The sound button of the shipped settings screen: its two states must be
+// told apart at a glance, by picture, colour and wording.
+class ShippedSoundButtonTest : public AudioTest {
+ protected:
+  struct Look {
+    std::string sprite;
+    engine::Color color;
+    std::string text;
+  };
+  static constexpr const char* kButton = "Canvas/SettingsView/SoundButton";
+  void OpenShipped() {
+    world_ = std::make_unique<engine::World>(CROWDIG_ASSET_DIR);
+    world_->LoadSceneList();
+    world_->LoadSceneNow(kGameScene);
+    Step(0.05f);
+    mm().EnableView(mm().settingsView);
+  }
+  Look Shown() {
+    const engine::UIImage& icon = *Object(std::string(kButton) + "/Indicator").GetComponent<engine::UIImage>();
+    return {icon.sprite, icon.color, Object(std::string(kButton) + "/Label").GetComponent<engine::Text>()->text};
+  }
+  void Press() {
+    ASSERT_TRUE(Object(kButton).GetComponent<engine::Button>()->Tap());
+    for (int i = 0; i < 6; ++i) Step(0.05f);  // past the toggle's two delays
+  }
+  static float Distance(const engine::Color& a, const engine::Color& b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+  }
+};
+
+TEST_F(ShippedSoundButtonTest, OnAndOffDifferInPictureColourAndText) {
+  OpenShipped();
+  const Look firstStart = Shown();  // as the scene has it: sound is on
+  Press();
+  ASSERT_TRUE(audio().AudioPaused());
+  const Look off = Shown();
+  Press();
+  ASSERT_FALSE(audio().AudioPaused());
+  const Look on = Shown();
+
+  EXPECT_NE(on.sprite, off.sprite);
+  EXPECT_NE(on.text, off.text);
+  // Far apart in colour, not two shades of one.
+  EXPECT_GE(Distance(on.color, off.color), 0.5f) << "on and off tints are too alike";
+  // The authored look is the sound-on one, so a first start does not lie.
+  EXPECT_EQ(firstStart.sprite, on.sprite);
+  EXPECT_EQ(firstStart.color, on.color);
+  EXPECT_EQ(firstStart.text, on.text);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ float Brightness(Color c) { return (c.r + c.g + c.b) / 3; }
 
 TEST(SpriteAtlasTest, EveryNamedShapeIsInOneTexture) {
   SpriteAtlas atlas;
-  for (const char* name : {"rect", "rounded", "panel", "circle", "coin", "icon_play", "icon_gear"}) {
+  for (const char* name : {"rect", "rounded", "panel", "circle", "coin", "icon_play", "icon_gear", "icon_sound", "icon_mute"}) {
     const Sprite* s = atlas.Find(name);
     ASSERT_NE(s, nullptr) << name;
     EXPECT_EQ(s->texture, atlas.texture()) << name;
@@ -67,6 +67,15 @@ TEST(SpriteAtlasTest, EveryNamedShapeIsInOneTexture) {
   // The gear has a hole.
   EXPECT_EQ(at("icon_gear", 0.5f, 0.5f).a, 0);
   EXPECT_EQ(at("icon_gear", 0.5f, 0.75f).a, 1);
+  // One speaker for both sound icons; waves for on, a cross for muted.
+  for (const char* speaker : {"icon_sound", "icon_mute"}) {
+    EXPECT_EQ(at(speaker, 0.25f, 0.5f).a, 1) << speaker;
+    EXPECT_EQ(at(speaker, 0.25f, 0.8f).a, 0) << speaker;
+  }
+  EXPECT_EQ(at("icon_sound", 0.645f, 0.5f).a, 1);  // the inner wave
+  EXPECT_EQ(at("icon_mute", 0.645f, 0.5f).a, 0);
+  EXPECT_EQ(at("icon_mute", 0.76f, 0.5f).a, 1);  // the crossing
+  EXPECT_EQ(at("icon_sound", 0.73f, 0.5f).a, 0);  // between the waves
 }
 
 TEST(SpriteAtlasTest, NineSliceKeepsCornersSquareWhateverTheStretch) {
