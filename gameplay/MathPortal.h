@@ -17,8 +17,9 @@ class MathPortal : public engine::Component {
   int value = 0;
   engine::Ref<engine::ParticleEmitter> passFX;  // may be empty
   engine::Ref<engine::MeshRenderer> portalMesh;
-  DigMaterial m_good{"lit", engine::Color(0.31f, 0.76f, 0.97f, 0.8f)};
-  DigMaterial m_bad{"lit", engine::Color(0.94f, 0.33f, 0.31f, 0.8f)};
+  // Deep enough that the white label reads at 3:1 whatever shows through.
+  DigMaterial m_good{"lit", engine::Color(0.10f, 0.46f, 0.82f, 0.8f)};
+  DigMaterial m_bad{"lit", engine::Color(0.83f, 0.18f, 0.18f, 0.8f)};
   bool passed = false;
 
   static void Reflect(engine::Fields<MathPortal>& f) {
