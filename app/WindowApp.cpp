@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
-#include "app/Runner.h"
+#include "app/WindowFit.h"
+#include "app/WindowLoop.h"
 #include "app/Screenshot.h"
 #include "app/WindowInput.h"
 #include "app/ScriptedRun.h"
@@ -28,22 +31,62 @@ namespace app {
 
 namespace {
 
-constexpr float kMaxFrameTime = 0.1f;
+constexpr int kWindowW = 540, kWindowH = 960;
 
-// Without a display the built-in player plays for two minutes and the
-// outcome is printed.
-int RunHeadlessDemo(const Options& o) {
-  RunOptions run = o.run;
-  InputTimeline input;
-  if (!o.inputFile.empty()) {
-    input = InputTimeline::FromFile(o.inputFile);
-  } else {
-    run.bot = true;
-    run.seconds = std::max(run.seconds, 120.0);
-  }
-  std::printf("%s\n", Runner::Run(run, std::move(input)).dump(2).c_str());
-  return 0;
+// SDL falls back to drivers that draw nowhere when it finds no display;
+// playing in a window nobody can see would only burn the CPU.
+bool DrawsNowhere(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
+
+int NoDisplay(const std::string& why) {
+  std::fprintf(stderr,
+               "crowdig: no display to open the game window on (%s).\n"
+               "  Play without a window: crowdig --headless --bot (or --input FILE), or crowdig --screenshot FILE;\n"
+               "  or set DISPLAY (X11) or WAYLAND_DISPLAY to a running display.\n",
+               why.c_str());
+  return kExitNoDisplay;
+}
+
+// The usable area of the window's display, or nothing when SDL cannot tell.
+std::optional<ScreenRect> UsableBounds(int display) {
+  SDL_Rect r;
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+  return ScreenRect{r.x, r.y, r.w, r.h};
+}
+
+// Keeps the window's frame inside the usable area of its display: a
+// 960-point window centred on a 768-pixel screen would start above its top
+// edge. The window manager's frame is known only some events after the
+// window is shown, so the window is placed again when its borders change.
+class WindowPlacer {
+ public:
+  explicit WindowPlacer(SDL_Window* window) : window_(window) {}
+  void Place() {
+    const WindowBorders b = Borders();
+    placedWith_ = b;
+    const std::optional<ScreenRect> usable = UsableBounds(SDL_GetWindowDisplayIndex(window_));
+    if (!usable) return;
+    const ScreenRect fit = FitWindow(*usable, b, kWindowW, kWindowH);
+    SDL_SetWindowSize(window_, fit.w, fit.h);
+    SDL_SetWindowPosition(window_, fit.x, fit.y);
+  }
+  void PlaceIfFramed() {
+    const WindowBorders b = Borders();
+    if (b.top != placedWith_.top || b.left != placedWith_.left || b.bottom != placedWith_.bottom ||
+        b.right != placedWith_.right)
+      Place();
+  }
+
+ private:
+  WindowBorders Borders() const {
+    WindowBorders b;
+    if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) b = {};
+    return b;
+  }
+  SDL_Window* window_;
+  WindowBorders placedWith_;
+};
 
 bool OnMainMenu() {
   auto* menus = engine::World::Current().FindObjectOfType<Framework::MenuManager>();
@@ -55,12 +98,26 @@ bool OnMainMenu() {
 int RunWindow(const Options& o) {
   // The phone's back key arrives as a key instead of closing the app.
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
+  // Held until the window is gone; the window holds its own reference.
+  struct VideoRef {
+    ~VideoRef() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  } videoRef;
+  if (DrawsNowhere(SDL_GetCurrentVideoDriver()))
+    return NoDisplay(std::string("SDL found only its \"") + SDL_GetCurrentVideoDriver() + "\" video driver");
+
+  // Sized for the usable area from the start so the window manager never
+  // sees an oversized window; placed again once its frame is known.
+  ScreenRect size{0, 0, kWindowW, kWindowH};
+  if (const std::optional<ScreenRect> usable = UsableBounds(0)) size = FitWindow(*usable, {}, kWindowW, kWindowH);
   std::string error;
-  std::unique_ptr<engine::GraphicsContext> ctx = engine::GraphicsContext::CreateWindow("crowdig", 540, 960, &error);
+  std::unique_ptr<engine::GraphicsContext> ctx = engine::GraphicsContext::CreateWindow("crowdig", size.w, size.h, &error);
   if (!ctx) {
-    std::fprintf(stderr, "crowdig: cannot open a window (%s); the built-in player plays headless instead\n", error.c_str());
-    return RunHeadlessDemo(o);
+    std::fprintf(stderr, "crowdig: cannot open the game window: %s\n", error.c_str());
+    return 1;
   }
+  WindowPlacer placer(ctx->window());
+  placer.Place();
   engine::Random::InitState(o.run.seed);
   engine::Input::Reset();
   engine::World world(o.run.assetDir.empty() ? std::string(CROWDIG_ASSET_DIR) : o.run.assetDir);
@@ -88,55 +145,31 @@ int RunWindow(const Options& o) {
   engine::Log::Info("crowdig: " + ctx->rendererName() + "; " + audioNote);
 
   using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  bool running = true, suspended = false;
   double frameMsTotal = 0, frameMsWorst = 0;  // for the exit line (--verbose)
   long long framesDrawn = 0;
-  auto suspend = [&](bool s) {
-    if (s == suspended) return;
-    suspended = s;
-    engine::AudioService::Get().SetSuspended(s);
-    if (s) input.CancelAll();
-    last = Clock::now();  // no time jump on return
-  };
+  WindowLoop loop({.suspend =
+                       [&](bool suspended) {
+                         engine::AudioService::Get().SetSuspended(suspended);
+                         if (suspended) input.CancelAll();
+                       },
+                   .resized =
+                       [&] {
+                         ctx->UpdateDrawableSize();
+                         updateScreen();
+                       },
+                   .input = [&](const SDL_Event& e) { input.Handle(e); }});
 
-  while (running) {
+  while (loop.running()) {
     engine::Input::BeginFrame();
-    SDL_Event e;
-    // While in the background nothing ticks: sleep on the event queue.
-    if (suspended && SDL_WaitEventTimeout(&e, 250)) SDL_PushEvent(&e);
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT:
-        case SDL_APP_TERMINATING: running = false; break;
-        case SDL_APP_WILLENTERBACKGROUND: suspend(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: suspend(false); break;
-        case SDL_WINDOWEVENT:
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED:
-              ctx->UpdateDrawableSize();
-              updateScreen();
-              break;
-            case SDL_WINDOWEVENT_MINIMIZED: suspend(true); break;
-            case SDL_WINDOWEVENT_RESTORED: suspend(false); break;
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
-            case SDL_WINDOWEVENT_FOCUS_LOST: suspend(true); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: suspend(false); break;
-#endif
-            default: break;
-          }
-          break;
-        default: input.Handle(e); break;
-      }
-    }
-    if (!running) break;
-    if (suspended) continue;
+    loop.Pump();
+    if (!loop.running()) break;
+    placer.PlaceIfFramed();
+    // In the background nothing ticks or draws; Pump sleeps on the queue.
+    if (loop.suspended()) continue;
     if (engine::Input::GetKeyDown(engine::Key::Escape) && OnMainMenu()) break;
 
     const auto now = Clock::now();
-    const float dt = std::min(kMaxFrameTime, std::chrono::duration<float>(now - last).count());
-    last = now;
+    const float dt = loop.FrameTime();
     world.Tick(dt);
     engine::AudioService::Get().Update(&world, world.frameCount(), dt);
 

@@ -3,8 +3,12 @@
 
 namespace app {
 
-// Opens a window and plays; falls back to the headless demo when the machine
-// has no display. Returns the process exit code.
+// The exit code when there is no display to open the window on, so scripts
+// can fall back to a headless run.
+constexpr int kExitNoDisplay = 3;
+
+// Opens a window and plays. Without a display it says what to run instead
+// and returns kExitNoDisplay. Returns the process exit code.
 int RunWindow(const Options& o);
 // Renders offscreen and writes frame `o.frames` to a PNG.
 int RunScreenshot(const Options& o);
