@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "engine/Physics.h"
 #include "engine/Template.h"
@@ -87,6 +88,10 @@ class SceneBuilder : public RefResolver {
 
   std::unique_ptr<GameObject> BuildUnresolved(const Json& j) { return BuildTree(j, ""); }
 
+  // Every object built so far other than the returned roots: children, and
+  // the whole trees of placed templates. The caller keeps them with their roots.
+  std::vector<std::unique_ptr<GameObject>> TakeOwned() { return std::exchange(owned_, {}); }
+
   GameObject* ResolveObject(const std::string& id) override {
     auto it = ids_.find(id);
     return it == ids_.end() ? nullptr : it->second;
@@ -145,6 +150,8 @@ class SceneBuilder : public RefResolver {
       }
       SceneBuilder inner(w_, templ->file(), errors_);
       go = inner.Build(templ->root(), parentPath);
+      // The copy's children were built by the inner builder, which ends here.
+      for (auto& o : inner.TakeOwned()) owned_.push_back(std::move(o));
       if (!go) return nullptr;
       if (j.contains("name")) go->SetName(name);
     } else {
@@ -232,25 +239,13 @@ class SceneBuilder : public RefResolver {
     }
   }
 
- public:
-  // Child objects built by this builder; the World takes them over.
-  std::vector<std::unique_ptr<GameObject>> owned_;
-
- private:
   World& w_;
   std::string file_;
   std::vector<std::string>& errors_;
   std::map<std::string, GameObject*> ids_;
   std::vector<PendingFields> pendingFields_;
+  std::vector<std::unique_ptr<GameObject>> owned_;
 };
-
-namespace {
-// Moves a built tree (root + every nested child the builders own) into `out`.
-void CollectOwned(SceneBuilder& b, std::vector<std::unique_ptr<GameObject>>& out) {
-  for (auto& o : b.owned_) out.push_back(std::move(o));
-  b.owned_.clear();
-}
-}  // namespace
 
 TemplateRef World::LoadTemplate(const std::string& path) {
   for (const auto& [p, t] : templates_)
@@ -305,7 +300,7 @@ std::vector<GameObject*> World::BuildScene(int index, std::vector<std::string>& 
     if (r) rootsOwned.push_back(std::move(r));
   }
   b.ResolvePending();
-  CollectOwned(b, built);
+  built = b.TakeOwned();
   if (!errors.empty()) return {};
   for (auto& r : rootsOwned) {
     roots.push_back(r.get());
@@ -394,8 +389,7 @@ GameObject* World::Instantiate(const TemplateRef& templ, Transform* parent) {
     for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
     throw SceneLoadError(all);
   }
-  std::vector<std::unique_ptr<GameObject>> built;
-  CollectOwned(b, built);
+  std::vector<std::unique_ptr<GameObject>> built = b.TakeOwned();
   GameObject* raw = root.get();
   built.push_back(std::move(root));
   // The template's own placement is local to the new parent.
