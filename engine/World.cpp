@@ -257,11 +257,20 @@ TemplateRef World::LoadTemplate(const std::string& path) {
     throw SceneLoadError(path + ": a template file holds {\"template\": {object}}");
   auto t = std::make_shared<const Template>(path, j["template"]);
   templates_.emplace_back(path, t);
-  // Validate once by building a throw-away copy.
+  // Validate once by building a throw-away copy, with the same component
+  // checks a scene gets: a copy made at run time is never checked again.
   std::vector<std::string> errors;
   {
     SceneBuilder b(*this, path, errors);
-    auto root = b.Build(t->root(), "");
+    std::unique_ptr<GameObject> root = b.Build(t->root(), "");
+    std::vector<std::unique_ptr<GameObject>> copy = b.TakeOwned();
+    if (root && errors.empty()) {
+      copy.push_back(std::move(root));
+      std::vector<std::string> problems;
+      for (auto& o : copy)
+        for (auto& c : o->components_) c->CollectSceneProblems(problems);
+      for (const auto& p : problems) errors.push_back(path + ": " + p);
+    }
   }
   if (!errors.empty()) {
     templates_.pop_back();
