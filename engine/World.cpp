@@ -73,7 +73,10 @@ void World::LoadSceneList() {
 // point forward.
 class SceneBuilder : public RefResolver {
  public:
-  SceneBuilder(World& w, std::string file, std::vector<std::string>& errors) : w_(w), file_(std::move(file)), errors_(errors) {}
+  // `placing`: the template files whose copies this build is inside, outermost
+  // first (a template's own builder starts with its file).
+  SceneBuilder(World& w, std::string file, std::vector<std::string>& errors, std::vector<std::string> placing = {})
+      : w_(w), file_(std::move(file)), errors_(errors), placing_(std::move(placing)) {}
 
   std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath) {
     std::unique_ptr<GameObject> go = BuildTree(j, parentPath);
@@ -148,7 +151,16 @@ class SceneBuilder : public RefResolver {
         Error(path, std::string("\"template\": ") + e.what());
         return nullptr;
       }
-      SceneBuilder inner(w_, templ->file(), errors_);
+      // A template inside itself would be copied without end.
+      if (std::find(placing_.begin(), placing_.end(), templ->file()) != placing_.end()) {
+        std::string chain;
+        for (const auto& f : placing_) chain += f + " > ";
+        Error(path, "\"template\": " + templ->file() + " is placed inside itself (" + chain + templ->file() + "); remove the loop");
+        return nullptr;
+      }
+      std::vector<std::string> placing = placing_;
+      placing.push_back(templ->file());
+      SceneBuilder inner(w_, templ->file(), errors_, std::move(placing));
       go = inner.Build(templ->root(), parentPath);
       // The copy's children were built by the inner builder, which ends here.
       for (auto& o : inner.TakeOwned()) owned_.push_back(std::move(o));
@@ -244,6 +256,7 @@ class SceneBuilder : public RefResolver {
   std::vector<std::string>& errors_;
   std::map<std::string, GameObject*> ids_;
   std::vector<PendingFields> pendingFields_;
+  std::vector<std::string> placing_;
   std::vector<std::unique_ptr<GameObject>> owned_;
 };
 
@@ -261,7 +274,7 @@ TemplateRef World::LoadTemplate(const std::string& path) {
   // checks a scene gets: a copy made at run time is never checked again.
   std::vector<std::string> errors;
   {
-    SceneBuilder b(*this, path, errors);
+    SceneBuilder b(*this, path, errors, {path});
     std::unique_ptr<GameObject> root = b.Build(t->root(), "");
     std::vector<std::unique_ptr<GameObject>> copy = b.TakeOwned();
     if (root && errors.empty()) {
@@ -391,7 +404,7 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
 GameObject* World::Instantiate(const TemplateRef& templ, Transform* parent) {
   if (!templ) throw std::invalid_argument("Instantiate got an empty template; set the template field in the scene");
   std::vector<std::string> errors;
-  SceneBuilder b(*this, templ->file(), errors);
+  SceneBuilder b(*this, templ->file(), errors, {templ->file()});
   std::unique_ptr<GameObject> root = b.Build(templ->root(), "");
   if (!errors.empty() || !root) {
     std::string all;

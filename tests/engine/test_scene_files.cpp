@@ -89,7 +89,15 @@ TEST_F(SceneFiles, BadInputIsReportedWithFileObjectAndField) {
       {"missing template", R"({"objects": [{"name": "A", "components": [{"type": "Target", "spawn": "@templates/none.json"}]}]})",
        "templates/none.json: cannot open the file"},
       {"not json", R"({"objects": [)", "scenes/bad.json: not valid JSON"},
+      {"template placing itself", R"({"objects": [{"name": "A", "template": "@templates/loop.json"}]})",
+       "templates/loop.json: object Loop/Again: \"template\": templates/loop.json is placed inside itself (templates/loop.json > templates/loop.json)"},
+      {"templates placing each other", R"({"objects": [{"name": "A", "template": "@templates/ping.json"}]})",
+       "templates/ping.json: object Ping/To: \"template\": template could not be loaded: templates/ping.json: object Pong/Ping/To: "
+       "\"template\": templates/pong.json is placed inside itself (templates/pong.json > templates/ping.json > templates/pong.json)"},
   };
+  Write("templates/loop.json", R"({"template": {"name": "Loop", "children": [{"name": "Again", "template": "@templates/loop.json"}]}})");
+  Write("templates/ping.json", R"({"template": {"name": "Ping", "children": [{"name": "To", "template": "@templates/pong.json"}]}})");
+  Write("templates/pong.json", R"({"template": {"name": "Pong", "children": [{"name": "Back", "template": "@templates/ping.json"}]}})");
   for (const Case& c : cases) {
     Write("scenes/bad.json", c.scene);
     engine::World w(dir());
