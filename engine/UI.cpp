@@ -43,12 +43,74 @@ Rect UIRect::WorldRect(Vector2 canvasSize) const {
   return rect;
 }
 
-void Button::Awake() {
-  for (const PersistentCall& call : onClick) {
-    const auto dot = call.method.find('.');
-    if (dot == std::string::npos)
-      Log::Warning("Button on " + gameObject().Path() + ": onClick method \"" + call.method +
-                   "\" should read \"Component.Method\", e.g. \"GameManager.ReloadScene\"");
+void Codec<PersistentCall>::Read(const Json& j, PersistentCall& v, ReadContext& ctx) {
+  try {
+    FromJson(j, v, ctx);
+  } catch (const FieldError& e) {
+    const auto m = j.is_object() ? j.find("method") : j.end();
+    if (m == j.end() || !m->is_string()) throw;
+    throw FieldError("call " + m->dump() + ": " + e.what());
+  }
+}
+
+namespace {
+// What a scene call reaches: the component and its method, or what to fix.
+struct CallTarget {
+  Component* component = nullptr;
+  const MethodInfo* method = nullptr;
+  std::string problem;
+};
+
+// "Type.Method" for every method a button may call on `go`, for the message.
+std::string CallableOn(const GameObject& go) {
+  std::string all;
+  for (const auto& c : go.components())
+    if (const ComponentType* t = ComponentRegistry::Find(std::type_index(typeid(*c))))
+      for (const MethodInfo& m : *t->methods) all += (all.empty() ? "" : ", ") + t->name + "." + m.name;
+  return all.empty() ? "it has no component with methods a button may call" : "it offers " + all;
+}
+
+CallTarget ResolveCall(const PersistentCall& call) {
+  CallTarget out;
+  const GameObject* target = call.target.get();
+  const auto dot = call.method.find('.');
+  if (dot == std::string::npos) {
+    out.problem = "method \"" + call.method + "\" should read \"Component.Method\", e.g. \"GameManager.ReloadScene\"";
+    return out;
+  }
+  if (!target) {
+    out.problem = "call \"" + call.method + "\" has no target; set \"target\" to the \"#id\" of the object holding the component";
+    return out;
+  }
+  const std::string typeName = call.method.substr(0, dot), method = call.method.substr(dot + 1);
+  const ComponentType* type = ComponentRegistry::Find(typeName);
+  if (!type) {
+    out.problem = "call \"" + call.method + "\": there is no component \"" + typeName + "\"; on " + target->Path() + " " + CallableOn(*target);
+    return out;
+  }
+  // The exact registered type, as the table of methods belongs to it.
+  for (const auto& c : target->components())
+    if (std::type_index(typeid(*c)) == type->type) out.component = c.get();
+  for (const MethodInfo& mi : *type->methods)
+    if (mi.name == method) out.method = &mi;
+  if (!out.method) {
+    std::string names;
+    for (const MethodInfo& mi : *type->methods) names += (names.empty() ? "" : ", ") + mi.name;
+    out.problem = "call \"" + call.method + "\": " + typeName + " has no method \"" + method + "\"; " +
+                  (names.empty() ? "it has none a button may call" : "its methods are " + names);
+  } else if (!out.component) {
+    out.problem = "call \"" + call.method + "\": " + target->Path() + " has no " + typeName +
+                  " component; point the target at the object that has one (" + CallableOn(*target) + ")";
+  }
+  return out;
+}
+}  // namespace
+
+void Button::CollectSceneProblems(std::vector<std::string>& problems) const {
+  for (size_t i = 0; i < onClick.size(); ++i) {
+    const CallTarget t = ResolveCall(onClick[i]);
+    if (!t.problem.empty())
+      problems.push_back("Button on " + gameObject().Path() + ": onClick entry " + std::to_string(i) + ": " + t.problem);
   }
 }
 
@@ -70,25 +132,14 @@ bool Button::Tap() {
   const auto listeners = listeners_;
   Ref<Button> self(this);
   for (const PersistentCall& call : calls) {
-    GameObject* target = call.target.get();
-    const auto dot = call.method.find('.');
-    if (!target || dot == std::string::npos) continue;
-    const std::string typeName = call.method.substr(0, dot), method = call.method.substr(dot + 1);
-    const ComponentType* type = ComponentRegistry::Find(typeName);
-    Component* comp = nullptr;
-    if (type)
-      for (const auto& c : target->components())
-        if (std::type_index(typeid(*c)) == type->type) comp = c.get();
-    const MethodInfo* m = nullptr;
-    if (type)
-      for (const auto& mi : *type->methods)
-        if (mi.name == method) m = &mi;
-    if (!comp || !m) {
-      Log::Error("Button on " + gameObject().Path() + ": no " + call.method + " on " + target->Path() +
-                 "; point onClick at an object with that component and a registered method");
+    // Scene files are checked at load; this catches calls wired up in code,
+    // or a target that lost its component since.
+    const CallTarget t = ResolveCall(call);
+    if (!t.problem.empty()) {
+      Log::Error("Button on " + gameObject().Path() + ": onClick " + t.problem);
       continue;
     }
-    World::Current().Guard(comp, call.method.c_str(), [&] { m->invoke(comp); });
+    World::Current().Guard(t.component, call.method.c_str(), [&] { t.method->invoke(t.component); });
   }
   for (const auto& [id, fn] : listeners) {
     (void)id;

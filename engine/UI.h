@@ -106,6 +106,12 @@ struct PersistentCall {
     f.Field("target", &PersistentCall::target).Field("method", &PersistentCall::method);
   }
 };
+// Read like any record, except that a bad target names the call it belongs to.
+template <>
+struct Codec<PersistentCall> {
+  static void Read(const Json& j, PersistentCall& v, ReadContext& ctx);
+  static Json Write(const PersistentCall& v, WriteContext& ctx) { return ToJson(v, ctx); }
+};
 
 class Button : public Component {
  public:
@@ -130,7 +136,9 @@ class Button : public Component {
   bool pressed() const { return pressed_; }
   void SetPressed(bool p) { pressed_ = p; }
 
-  void Awake() override;
+  // A scene call that reaches nothing is refused when the file is checked,
+  // not discovered at the first tap.
+  void CollectSceneProblems(std::vector<std::string>& problems) const override;
 
  private:
   std::vector<std::pair<int, Listener>> listeners_;

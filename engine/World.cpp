@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "engine/Physics.h"
 #include "engine/Template.h"
@@ -72,7 +73,10 @@ void World::LoadSceneList() {
 // point forward.
 class SceneBuilder : public RefResolver {
  public:
-  SceneBuilder(World& w, std::string file, std::vector<std::string>& errors) : w_(w), file_(std::move(file)), errors_(errors) {}
+  // `placing`: the template files whose copies this build is inside, outermost
+  // first (a template's own builder starts with its file).
+  SceneBuilder(World& w, std::string file, std::vector<std::string>& errors, std::vector<std::string> placing = {})
+      : w_(w), file_(std::move(file)), errors_(errors), placing_(std::move(placing)) {}
 
   std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath) {
     std::unique_ptr<GameObject> go = BuildTree(j, parentPath);
@@ -86,6 +90,10 @@ class SceneBuilder : public RefResolver {
   }
 
   std::unique_ptr<GameObject> BuildUnresolved(const Json& j) { return BuildTree(j, ""); }
+
+  // Every object built so far other than the returned roots: children, and
+  // the whole trees of placed templates. The caller keeps them with their roots.
+  std::vector<std::unique_ptr<GameObject>> TakeOwned() { return std::exchange(owned_, {}); }
 
   GameObject* ResolveObject(const std::string& id) override {
     auto it = ids_.find(id);
@@ -143,8 +151,19 @@ class SceneBuilder : public RefResolver {
         Error(path, std::string("\"template\": ") + e.what());
         return nullptr;
       }
-      SceneBuilder inner(w_, templ->file(), errors_);
+      // A template inside itself would be copied without end.
+      if (std::find(placing_.begin(), placing_.end(), templ->file()) != placing_.end()) {
+        std::string chain;
+        for (const auto& f : placing_) chain += f + " > ";
+        Error(path, "\"template\": " + templ->file() + " is placed inside itself (" + chain + templ->file() + "); remove the loop");
+        return nullptr;
+      }
+      std::vector<std::string> placing = placing_;
+      placing.push_back(templ->file());
+      SceneBuilder inner(w_, templ->file(), errors_, std::move(placing));
       go = inner.Build(templ->root(), parentPath);
+      // The copy's children were built by the inner builder, which ends here.
+      for (auto& o : inner.TakeOwned()) owned_.push_back(std::move(o));
       if (!go) return nullptr;
       if (j.contains("name")) go->SetName(name);
     } else {
@@ -232,25 +251,14 @@ class SceneBuilder : public RefResolver {
     }
   }
 
- public:
-  // Child objects built by this builder; the World takes them over.
-  std::vector<std::unique_ptr<GameObject>> owned_;
-
- private:
   World& w_;
   std::string file_;
   std::vector<std::string>& errors_;
   std::map<std::string, GameObject*> ids_;
   std::vector<PendingFields> pendingFields_;
+  std::vector<std::string> placing_;
+  std::vector<std::unique_ptr<GameObject>> owned_;
 };
-
-namespace {
-// Moves a built tree (root + every nested child the builders own) into `out`.
-void CollectOwned(SceneBuilder& b, std::vector<std::unique_ptr<GameObject>>& out) {
-  for (auto& o : b.owned_) out.push_back(std::move(o));
-  b.owned_.clear();
-}
-}  // namespace
 
 TemplateRef World::LoadTemplate(const std::string& path) {
   for (const auto& [p, t] : templates_)
@@ -262,11 +270,20 @@ TemplateRef World::LoadTemplate(const std::string& path) {
     throw SceneLoadError(path + ": a template file holds {\"template\": {object}}");
   auto t = std::make_shared<const Template>(path, j["template"]);
   templates_.emplace_back(path, t);
-  // Validate once by building a throw-away copy.
+  // Validate once by building a throw-away copy, with the same component
+  // checks a scene gets: a copy made at run time is never checked again.
   std::vector<std::string> errors;
   {
-    SceneBuilder b(*this, path, errors);
-    auto root = b.Build(t->root(), "");
+    SceneBuilder b(*this, path, errors, {path});
+    std::unique_ptr<GameObject> root = b.Build(t->root(), "");
+    std::vector<std::unique_ptr<GameObject>> copy = b.TakeOwned();
+    if (root && errors.empty()) {
+      copy.push_back(std::move(root));
+      std::vector<std::string> problems;
+      for (auto& o : copy)
+        for (auto& c : o->components_) c->CollectSceneProblems(problems);
+      for (const auto& p : problems) errors.push_back(path + ": " + p);
+    }
   }
   if (!errors.empty()) {
     templates_.pop_back();
@@ -305,7 +322,7 @@ std::vector<GameObject*> World::BuildScene(int index, std::vector<std::string>& 
     if (r) rootsOwned.push_back(std::move(r));
   }
   b.ResolvePending();
-  CollectOwned(b, built);
+  built = b.TakeOwned();
   if (!errors.empty()) return {};
   for (auto& r : rootsOwned) {
     roots.push_back(r.get());
@@ -387,15 +404,14 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
 GameObject* World::Instantiate(const TemplateRef& templ, Transform* parent) {
   if (!templ) throw std::invalid_argument("Instantiate got an empty template; set the template field in the scene");
   std::vector<std::string> errors;
-  SceneBuilder b(*this, templ->file(), errors);
+  SceneBuilder b(*this, templ->file(), errors, {templ->file()});
   std::unique_ptr<GameObject> root = b.Build(templ->root(), "");
   if (!errors.empty() || !root) {
     std::string all;
     for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
     throw SceneLoadError(all);
   }
-  std::vector<std::unique_ptr<GameObject>> built;
-  CollectOwned(b, built);
+  std::vector<std::unique_ptr<GameObject>> built = b.TakeOwned();
   GameObject* raw = root.get();
   built.push_back(std::move(root));
   // The template's own placement is local to the new parent.

@@ -89,7 +89,15 @@ TEST_F(SceneFiles, BadInputIsReportedWithFileObjectAndField) {
       {"missing template", R"({"objects": [{"name": "A", "components": [{"type": "Target", "spawn": "@templates/none.json"}]}]})",
        "templates/none.json: cannot open the file"},
       {"not json", R"({"objects": [)", "scenes/bad.json: not valid JSON"},
+      {"template placing itself", R"({"objects": [{"name": "A", "template": "@templates/loop.json"}]})",
+       "templates/loop.json: object Loop/Again: \"template\": templates/loop.json is placed inside itself (templates/loop.json > templates/loop.json)"},
+      {"templates placing each other", R"({"objects": [{"name": "A", "template": "@templates/ping.json"}]})",
+       "templates/ping.json: object Ping/To: \"template\": template could not be loaded: templates/ping.json: object Pong/Ping/To: "
+       "\"template\": templates/pong.json is placed inside itself (templates/pong.json > templates/ping.json > templates/pong.json)"},
   };
+  Write("templates/loop.json", R"({"template": {"name": "Loop", "children": [{"name": "Again", "template": "@templates/loop.json"}]}})");
+  Write("templates/ping.json", R"({"template": {"name": "Ping", "children": [{"name": "To", "template": "@templates/pong.json"}]}})");
+  Write("templates/pong.json", R"({"template": {"name": "Pong", "children": [{"name": "Back", "template": "@templates/ping.json"}]}})");
   for (const Case& c : cases) {
     Write("scenes/bad.json", c.scene);
     engine::World w(dir());
@@ -120,6 +128,76 @@ TEST_F(SceneFiles, TemplatesCopyWithTheirOwnReferences) {
   // Each copy's reference points into that copy, not into the other.
   EXPECT_EQ(a->GetComponent<Target>()->other.get(), &a->transform().GetChild(0)->gameObject());
   EXPECT_EQ(b->GetComponent<Target>()->other.get(), &b->transform().GetChild(0)->gameObject());
+}
+
+// Counts its moments so a test can tell every copied object came alive once.
+class Moments : public engine::Component {
+ public:
+  static inline int destroyed = 0;
+  int awoken = 0, started = 0;
+  void Awake() override { ++awoken; }
+  void Start() override { ++started; }
+  void OnDestroy() override { ++destroyed; }
+};
+CROWDIG_REGISTER_COMPONENT(Moments);
+
+// A scene entry placed from a template keeps the template's whole tree: the
+// children and grandchildren live as long as the copy (ASan reports any read
+// of a freed one), sit under the entry's placement, and get their moments.
+TEST_F(SceneFiles, PlacedTemplatesKeepTheirChildrenAndGrandchildren) {
+  Write("templates/pair.json", R"({"template": {"name": "Pair", "components": [{"type": "Moments"}, {"type": "Target", "other": "#leaf"}],
+    "children": [{"name": "Kid", "position": [0, 1, 0], "components": [{"type": "Moments"}],
+      "children": [{"name": "Leaf", "id": "leaf", "position": [0, 0, 2], "components": [{"type": "Moments"}]}]}]}})");
+  // A template whose child is itself placed from a template.
+  Write("templates/outer.json", R"({"template": {"name": "Outer", "components": [{"type": "Moments"}],
+    "children": [{"name": "Inner", "template": "@templates/pair.json", "position": [10, 0, 0]}]}})");
+  struct Case {
+    const char* what;
+    const char* scene;
+    const char* leafPath;
+    engine::Vector3 leafPosition;
+    int objects;
+  } cases[] = {
+      {"placed at the root", R"({"objects": [{"name": "Placed", "template": "@templates/pair.json", "position": [1, 2, 3]}]})",
+       "Placed/Kid/Leaf", {1, 3, 5}, 3},
+      {"placed as a child", R"({"objects": [{"name": "Holder", "position": [0, 0, 1], "children": [
+         {"name": "Placed", "template": "@templates/pair.json", "position": [1, 2, 3]}]}]})",
+       "Holder/Placed/Kid/Leaf", {1, 3, 6}, 3},
+      {"template inside a template", R"({"objects": [{"name": "Placed", "template": "@templates/outer.json", "position": [1, 2, 3]}]})",
+       "Placed/Inner/Kid/Leaf", {11, 3, 5}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("scenes/a.json", c.scene);
+    Write("scenes/empty.json", R"({"objects": []})");
+    engine::World w(dir());
+    w.SetSceneList({"scenes/a.json", "scenes/empty.json"});
+    w.LoadSceneNow(0);
+    engine::GameObject* leaf = w.FindByPath(c.leafPath);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->transform().position(), c.leafPosition);
+    // The template's own reference points at this copy's leaf.
+    engine::GameObject* pairRoot = &leaf->transform().parent()->parent()->gameObject();
+    EXPECT_EQ(pairRoot->GetComponent<Target>()->other.get(), leaf);
+    w.Tick(1.0f / 60);
+    std::vector<engine::Ref<Moments>> moments;
+    for (engine::GameObject* r : w.roots())
+      for (Moments* m : r->GetComponentsInChildren<Moments>(true)) moments.emplace_back(m);
+    ASSERT_EQ(moments.size(), static_cast<size_t>(c.objects));
+    for (const auto& m : moments) {
+      EXPECT_EQ(m->awoken, 1) << m->gameObject().Path();
+      EXPECT_EQ(m->started, 1) << m->gameObject().Path();
+    }
+    // Destroying the placed copy takes the whole tree; unloading is clean too.
+    Moments::destroyed = 0;
+    w.Destroy(&leaf->transform().parent()->gameObject());
+    w.Tick(1.0f / 60);
+    EXPECT_EQ(Moments::destroyed, 2) << "the kid and the leaf go together";
+    EXPECT_EQ(w.FindByPath(c.leafPath), nullptr);
+    w.LoadSceneNow(1);
+    EXPECT_EQ(Moments::destroyed, c.objects);
+    for (const auto& m : moments) EXPECT_FALSE(m);
+  }
 }
 
 TEST_F(SceneFiles, SceneLoadReplacesOpenScenesButKeepsSurvivors) {

@@ -358,6 +358,64 @@ TEST(UiScene, SceneAuthoredOnClickCallsTheNamedMethod) {
   std::filesystem::remove_all(dir);
 }
 
+// A scene call that cannot reach a method is refused when the file is checked
+// (validation and loading alike), naming the file, the button and the call.
+TEST(UiScene, BrokenOnClickCallsAreRefusedAtLoad) {
+  engine::Log::SetQuiet(true);
+  const auto dir = std::filesystem::temp_directory_path() / ("crowdig_ui_calls_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::filesystem::create_directories(dir / "templates");
+  // A template whose own button is miswired, placed in the scene below.
+  std::ofstream(dir / "templates/cell.json") << R"({"template": {"name": "Cell", "id": "cell", "components": [
+    {"type": "ClickProbe"}, {"type": "Button", "onClick": [{"target": "#cell", "method": "ClickProbe.Nope"}]}]}})";
+  struct Case {
+    const char* what;
+    const char* calls;  // the Play button's onClick list
+    const char* expected;
+  } cases[] = {
+      {"misspelled method", R"([{"target": "#probe", "method": "ClickProbe.Bmup"}])",
+       "scenes/ui.json: Button on Canvas/Play: onClick entry 0: call \"ClickProbe.Bmup\": ClickProbe has no method \"Bmup\"; its methods are Bump"},
+      {"unknown component", R"([{"target": "#probe", "method": "ClikProbe.Bump"}])",
+       "scenes/ui.json: Button on Canvas/Play: onClick entry 0: call \"ClikProbe.Bump\": there is no component \"ClikProbe\"; on Probe it offers ClickProbe.Bump"},
+      {"target without the component", R"([{"target": "#plain", "method": "ClickProbe.Bump"}])",
+       "scenes/ui.json: Button on Canvas/Play: onClick entry 0: call \"ClickProbe.Bump\": Plain has no ClickProbe component"},
+      {"no component in the name", R"([{"target": "#probe", "method": "Bump"}])",
+       "scenes/ui.json: Button on Canvas/Play: onClick entry 0: method \"Bump\" should read \"Component.Method\""},
+      {"unknown target", R"([{"target": "#ghost", "method": "ClickProbe.Bump"}])",
+       "scenes/ui.json: object Canvas/Play: Button.onClick: entry 0: call \"ClickProbe.Bump\": member \"target\": no object with id \"#ghost\""},
+      {"no target", R"([{"target": null, "method": "ClickProbe.Bump"}])",
+       "scenes/ui.json: Button on Canvas/Play: onClick entry 0: call \"ClickProbe.Bump\" has no target"},
+      {"a later entry", R"([{"target": "#probe", "method": "ClickProbe.Bump"}, {"target": "#probe", "method": "ClickProbe.bump"}])",
+       "scenes/ui.json: Button on Canvas/Play: onClick entry 1: call \"ClickProbe.bump\": ClickProbe has no method \"bump\""},
+  };
+  const std::string before = R"({"objects": [
+    {"name": "Probe", "id": "probe", "components": [{"type": "ClickProbe"}]},
+    {"name": "Plain", "id": "plain"},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Play", "components": [{"type": "Button", "onClick": )";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "scenes/ui.json") << before << c.calls << "}]}]}]}";
+    engine::World w(dir.string());
+    w.SetSceneList({"scenes/ui.json"});
+    std::string all;
+    for (const auto& e : w.ValidateScene(0)) all += e + "\n";
+    EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+    EXPECT_THROW(w.LoadSceneNow(0), engine::SceneLoadError);
+    EXPECT_TRUE(w.roots().empty());
+  }
+  // The template is checked as a file of its own; placed in a scene, it is refused there too.
+  std::ofstream(dir / "scenes/ui.json") << R"({"objects": [{"name": "Placed", "template": "@templates/cell.json"}]})";
+  engine::World w(dir.string());
+  w.SetSceneList({"scenes/ui.json"});
+  std::string all;
+  for (const auto& e : w.ValidateScene(0)) all += e + "\n";
+  EXPECT_NE(all.find("templates/cell.json: Button on Cell: onClick entry 0: call \"ClickProbe.Nope\": ClickProbe has no method \"Nope\""),
+            std::string::npos) << all;
+  EXPECT_THROW(w.LoadSceneNow(0), engine::SceneLoadError);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(UiModel, SliderReportsItsFilledFraction) {
   engine::Slider s;
   s.maxValue = 5;
