@@ -22,7 +22,6 @@
 #include "digging/DigRender.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
-#include "framework/MenuManager.h"
 
 namespace app {
 
@@ -43,11 +42,6 @@ int RunHeadlessDemo(const Options& o) {
   }
   std::printf("%s\n", Runner::Run(run, std::move(input)).dump(2).c_str());
   return 0;
-}
-
-bool OnMainMenu() {
-  auto* menus = engine::World::Current().FindObjectOfType<Framework::MenuManager>();
-  return menus && menus->mainView && menus->mainView->activeInHierarchy();
 }
 
 }  // namespace
@@ -132,7 +126,7 @@ int RunWindow(const Options& o) {
     }
     if (!running) break;
     if (suspended) continue;
-    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnMainMenu()) break;
+    if (world.quitRequested()) break;
 
     const auto now = Clock::now();
     const float dt = std::min(kMaxFrameTime, std::chrono::duration<float>(now - last).count());
