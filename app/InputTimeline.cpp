@@ -90,10 +90,12 @@ InputTimeline InputTimeline::Demo() {
   // The boot scene hands over after 1 s; level 1 needs five points.
   engine::Json events = engine::Json::array();
   events.push_back({{"t", 1.5}, {"tap", "Canvas/MainView/PlayButton"}});
-  events.push_back({{"t", 2.0}, {"tap", "Canvas/GameView/DebugButton"}});
+  events.push_back({{"t", 2.0}, {"tap", "Canvas/GameView/PauseButton"}});
   events.push_back({{"t", 2.5}, {"tap", "Canvas/SettingsView/AddScoreButton"}, {"every", 0.25}, {"while", "InGame"}});
-  // The win view comes 3 s after the win; level 10 at most needs ten taps.
-  events.push_back({{"t", 9.0}, {"tap", "Canvas/WinView/NextButton"}});
+  // Level 10 at most needs ten taps. The panel pauses the game, so the win
+  // view comes 3 s after Resume.
+  events.push_back({{"t", 6.0}, {"tap", "Canvas/SettingsView/ResumeButton"}});
+  events.push_back({{"t", 9.5}, {"tap", "Canvas/WinView/NextButton"}});
   return FromJson({{"events", events}}, "(built-in demo input)");
 }
 

@@ -13,7 +13,9 @@
 // "every" repeats a tap at that interval for as long as the game state named
 // by "while" holds (checked before each repeat, the first tap included).
 //
-// An event runs before the first frame that starts at or after its time.
+// An event runs before the first frame that starts at or after its time. Times
+// count ticked seconds, which a pause does not stop. Taps on the debug
+// controls need the run's debug option (--debug).
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +44,8 @@ class InputTimeline {
   // Throws std::runtime_error naming the file and the event that is wrong.
   static InputTimeline FromJson(const engine::Json& j, const std::string& file);
   static InputTimeline FromFile(const std::string& file);
-  // Play, then the debug score control until the level is won, then Next.
+  // Play, then the debug score control until the level is won, Resume, then
+  // Next. Needs the debug controls.
   static InputTimeline Demo();
 
   // Events due at `now` that have not run yet, in time order. A repeating

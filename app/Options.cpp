@@ -7,7 +7,7 @@ namespace app {
 const char* Usage() {
   return "usage: crowdig [--headless [--demo] [--bot]] [--seconds S] [--seed N] [--fps N] [--input FILE]\n"
          "               [--report FILE] [--data-dir DIR] [--screenshot FILE.png --frames N]\n"
-         "               [--validate] [--verbose] [--safe-area]\n";
+         "               [--validate] [--verbose] [--safe-area] [--debug]\n";
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -34,6 +34,7 @@ Options ParseOptions(int argc, char** argv) {
     else if (a == "--validate") o.mode = Options::Mode::Validate;
     else if (a == "--demo") o.demo = true;
     else if (a == "--bot") o.run.bot = true;
+    else if (a == "--debug") o.run.debug = true;
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--safe-area") o.fakeSafeArea = true;
     else if (a == "--seconds") o.run.seconds = number(i);
@@ -51,6 +52,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (a == "--help" || a == "-h") throw std::invalid_argument("");
     else throw std::invalid_argument("unknown option " + a);
   }
+  // The demo plays through the debug score control.
+  if (o.demo) o.run.debug = true;
   if (o.run.seconds <= 0) throw std::invalid_argument("--seconds must be above 0");
   if (o.run.fps < 1 || o.run.fps > 1000) throw std::invalid_argument("--fps must be between 1 and 1000");
   if (o.frames < 1) throw std::invalid_argument("--frames must be at least 1");

@@ -8,7 +8,8 @@ namespace app {
 engine::Json Runner::Run(const RunOptions& o, InputTimeline input) {
   ScriptedRun run(o, std::move(input));
   engine::World& world = run.world();
-  for (long long f = 0; f < run.plannedFrames(); ++f) run.Step();
+  // Quitting from the game's menu ends the run early.
+  for (long long f = 0; f < run.plannedFrames() && !world.quitRequested(); ++f) run.Step();
 
   engine::Json report = engine::Json::object();
   report["seconds"] = world.time();
@@ -16,6 +17,7 @@ engine::Json Runner::Run(const RunOptions& o, InputTimeline input) {
   report["seed"] = o.seed;
   report["scene"] = world.activeSceneIndex() >= 0 ? world.sceneList()[world.activeSceneIndex()] : "";
   AddGameReport(report);
+  report["quit"] = world.quitRequested();
   report["inputs"] = run.taps();
   engine::Json log = engine::Json::array();
   for (const auto& e : engine::Log::Captured())

@@ -18,6 +18,7 @@ struct RunOptions {
   std::string assetDir;  // empty: the build's asset directory
   int startScene = 0;
   bool bot = false;  // steer the leader with the built-in bot while in play
+  bool debug = false;  // show the debug controls (score, bonus and coin cheats)
 };
 
 class Runner {

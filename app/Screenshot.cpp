@@ -37,7 +37,7 @@ Screenshot TakeScreenshot(ScreenshotRequest req) {
   ScriptedRun run(req.run, std::move(req.input));
   engine::Input::SetScreenSize(engine::Vector2(req.size));
   engine::Input::SetSafeAreaTop(req.fakeSafeArea ? FakeSafeAreaPixels(1.0f) : 0.0f);
-  for (int f = 0; f < req.frames; ++f) run.Step();
+  for (int f = 0; f < req.frames && !run.world().quitRequested(); ++f) run.Step();
   shot.taps = run.taps();
 
   const auto start = std::chrono::steady_clock::now();

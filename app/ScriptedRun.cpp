@@ -7,15 +7,32 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/UI.h"
+#include "framework/MenuManager.h"
 
 namespace app {
 
 namespace {
+// A refused tap on a cheat most likely means the run lacks --debug; say so.
+void ExplainRefusedDebugTap(const std::string& path) {
+  if (Framework::MenuManager::DebugControls()) return;
+  engine::World& w = engine::World::Current();
+  const engine::GameObject* target = w.FindByPath(path);
+  const auto* menus = w.FindObjectOfType<Framework::MenuManager>();
+  if (!target || !menus) return;
+  for (const engine::Ref<engine::GameObject>& control : menus->debugControls)
+    for (const engine::Transform* t = &target->transform(); t; t = t->parent())
+      if (control && &t->gameObject() == control.get()) {
+        engine::Log::Warning("tap: \"" + path + "\" is a debug control, hidden without --debug; add --debug to the run");
+        return;
+      }
+}
+
 void Apply(const InputEvent& e, engine::Json& taps) {
   using Kind = InputEvent::Kind;
   switch (e.kind) {
     case Kind::Tap: {
       const bool ok = engine::TapButtonAtPath(e.path);
+      if (!ok) ExplainRefusedDebugTap(e.path);
       taps.push_back({{"t", e.t}, {"tap", e.path}, {"delivered", ok}});
       break;
     }
@@ -50,6 +67,7 @@ ScriptedRun::ScriptedRun(const RunOptions& o, InputTimeline input)
   engine::Random::InitState(o.seed);
   engine::Input::Reset();
   engine::Log::ClearCaptured();
+  Framework::MenuManager::SetDebugControls(o.debug);
   world_ = std::make_unique<engine::World>(o.assetDir.empty() ? std::string(CROWDIG_ASSET_DIR) : o.assetDir);
   world_->LoadSceneList();
   ValidateSceneList(*world_);
@@ -58,7 +76,8 @@ ScriptedRun::ScriptedRun(const RunOptions& o, InputTimeline input)
 
 void ScriptedRun::Step() {
   engine::Input::BeginFrame();
-  for (const InputEvent& e : input_.TakeDue(world_->time(), [](const std::string& state) { return GameStateName() == state; }))
+  // The timeline runs on ticked time, so a pause does not hold back the tap that ends it.
+  for (const InputEvent& e : input_.TakeDue(world_->unscaledTime(), [](const std::string& state) { return GameStateName() == state; }))
     Apply(e, taps_);
   if (bot_) DriveBot();
   world_->Tick(dt_);

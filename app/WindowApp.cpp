@@ -25,7 +25,6 @@
 #include "digging/DigRender.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
-#include "framework/MenuManager.h"
 
 namespace app {
 
@@ -87,11 +86,6 @@ class WindowPlacer {
   SDL_Window* window_;
   WindowBorders placedWith_;
 };
-
-bool OnMainMenu() {
-  auto* menus = engine::World::Current().FindObjectOfType<Framework::MenuManager>();
-  return menus && menus->mainView && menus->mainView->activeInHierarchy();
-}
 
 }  // namespace
 
@@ -166,7 +160,7 @@ int RunWindow(const Options& o) {
     placer.PlaceIfFramed();
     // In the background nothing ticks or draws; Pump sleeps on the queue.
     if (loop.suspended()) continue;
-    if (engine::Input::GetKeyDown(engine::Key::Escape) && OnMainMenu()) break;
+    if (world.quitRequested()) break;
 
     const auto now = Clock::now();
     const float dt = loop.FrameTime();

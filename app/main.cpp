@@ -10,6 +10,7 @@
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "framework/MenuManager.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   engine::Log::SetQuiet(!o.verbose);
   try {
     OpenDataDir(o);
+    Framework::MenuManager::SetDebugControls(o.run.debug);
     switch (o.mode) {
       case app::Options::Mode::Validate: return Validate(o);
       case app::Options::Mode::Headless: return RunHeadless(o);

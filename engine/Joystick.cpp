@@ -39,6 +39,13 @@ void Joystick::Release(int fingerId) {
   fingerId_ = -1;
 }
 
+void Joystick::Cancel() {
+  fingerId_ = -1;
+  overridden_ = false;
+  horizontal_ = vertical_ = 0;
+  knob_ = center_;
+}
+
 void Joystick::Update() {
   // Touch handling: the first touch that begins in the play area and not on a
   // button owns the stick until it ends.

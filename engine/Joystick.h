@@ -33,6 +33,9 @@ class Joystick : public Component {
   void Press(int fingerId, Vector2 canvasPoint);
   void Drag(int fingerId, Vector2 canvasPoint);
   void Release(int fingerId);
+  // Lets go of everything at once (finger and override) and centres the
+  // stick, e.g. when a menu covers it and the finger's release would be missed.
+  void Cancel();
 
   void Update() override;
 

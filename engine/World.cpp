@@ -590,6 +590,9 @@ void World::RunFixedStep() {
 void World::Tick(float dt) {
   // The order of one frame, and why:
   ++frame_;
+  unscaledTime_ += dt;
+  unscaledDeltaTime_ = dt;
+  dt *= timeScale_;
   time_ += dt;  // 1. advance the clock: waits and timers below see this frame's time
   deltaTime_ = dt;
   smoothDeltaTime_ = frame_ == 1 ? dt : smoothDeltaTime_ + (dt - smoothDeltaTime_) * 0.2f;

@@ -90,18 +90,29 @@ class World {
   }
 
   // ---- frame loop ----
-  // Advances one frame of `dt` seconds (see Tick in World.cpp for the order).
+  // Advances one frame of `dt` real seconds (see Tick in World.cpp for the order).
   void Tick(float dt);
 
+  // Game time runs at `dt * timeScale`; 0 freezes the clock, physics, timed
+  // routines and delayed destroys while Update keeps running (menus still
+  // answer). Outlives scene loads, like the world itself.
+  void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+  float timeScale() const { return timeScale_; }
   double time() const { return time_; }
+  // Real seconds ticked, paused or not.
+  double unscaledTime() const { return unscaledTime_; }
   float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
-  float unscaledFrameTime() const { return deltaTime_; }
+  float unscaledFrameTime() const { return unscaledDeltaTime_; }
   float smoothDeltaTime() const { return smoothDeltaTime_; }
   long long frameCount() const { return frame_; }
   bool inFixedStep() const { return inFixedStep_; }
 
   Physics& physics() { return *physics_; }
   const std::string& assetDir() const { return assetDir_; }
+
+  // The game asks to end; the app's loop leaves after the current frame.
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   // ---- used by GameObject/Component ----
   void StartRoutine(Component* owner, Routine routine);
@@ -157,7 +168,11 @@ class World {
   std::vector<std::pair<std::string, TemplateRef>> templates_;
 
   double time_ = 0;
+  double unscaledTime_ = 0;
+  float timeScale_ = 1;
   float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  bool quitRequested_ = false;
   float smoothDeltaTime_ = 0;
   float fixedAccumulator_ = 0;
   long long frame_ = 0;

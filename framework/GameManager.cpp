@@ -181,6 +181,26 @@ void GameManager::AddDummyScore() { OnAddScore(0, false, false); }
 void GameManager::AddDummyBonus() { OnAddScore(1, true, false); }
 void GameManager::AddDummyCoins() { OnAddCoins(1000); }
 
+void GameManager::PauseGame() {
+  // Already paused: the scale in force is ours, keep it.
+  if (paused_) return;
+  paused_ = true;
+  engine::World::Current().SetTimeScale(0);
+  // The stick's finger lift would go unseen while the menu hides it.
+  if (joystick) joystick->Cancel();
+}
+
+void GameManager::ResumeGame() {
+  if (!paused_) return;
+  paused_ = false;
+  engine::World::Current().SetTimeScale(1);
+}
+
+void GameManager::OnDestroy() {
+  if (paused_ && engine::World::HasCurrent()) engine::World::Current().SetTimeScale(1);
+  paused_ = false;
+}
+
 void GameManager::Save() const { DataManager::SetPlayerGameProfileData(activeProfile); }
 
 }  // namespace Framework

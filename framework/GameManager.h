@@ -86,6 +86,16 @@ class GameManager : public engine::Component {
   void AddDummyBonus();
   void AddDummyCoins();
 
+  // Freezes game time (movement, contacts, timers, the win delay) and lets
+  // go of the joystick, so nothing moves or fails behind a menu. ResumeGame
+  // picks up exactly where it stopped.
+  void PauseGame();
+  void ResumeGame();
+  bool IsPaused() const { return paused_; }
+  // The world outlives the scene: a reload while paused must not start the
+  // next attempt frozen.
+  void OnDestroy() override;
+
  private:
   void CheckFirstSession();
   void InitGameData();
@@ -98,6 +108,7 @@ class GameManager : public engine::Component {
   engine::Ref<Framework::MenuManager> mm;
   engine::Ref<Framework::ShopManager> sm;
   float adCooldown_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace Framework

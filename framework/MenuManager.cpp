@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/Input.h"
+#include "engine/World.h"
 #include "framework/GameManager.h"
 
 namespace Framework {
@@ -17,6 +19,27 @@ void Write(const engine::Ref<engine::Text>& label, std::string text) {
 }
 }  // namespace
 
+void MenuManager::Awake() {
+  for (const engine::Ref<engine::GameObject>& control : debugControls)
+    if (control) control->SetActive(debugControlsOn_);
+}
+
+void MenuManager::Update() {
+  if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+  // The topmost panel answers first.
+  if (Shown(quitView)) return CancelQuit();
+  if (Shown(settingsView)) return ResumeFromSettings();
+  if (Shown(gameView)) return ShowSettingsView();
+  if (Shown(shopView)) {
+    // As the shop's own close button does.
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->ShopManager() && gm->ShopManager()->localCloseButton) gm->ShopManager()->localCloseButton->Tap();
+    return;
+  }
+  if (Shown(mainView)) return AskQuit();
+  // The win and fail views wait for their own buttons.
+}
+
 void MenuManager::EnableView(const engine::Ref<engine::GameObject>& view) {
   // Copy first: `view` may be one of the fields hidden below.
   const engine::Ref<engine::GameObject> shown = view;
@@ -26,8 +49,53 @@ void MenuManager::EnableView(const engine::Ref<engine::GameObject>& view) {
   Hide(failView);
   Hide(settingsView);
   Hide(shopView);
+  Hide(quitView);
   if (shown) shown->SetActive(true);
+  // Any other view closes the panel; a game frozen under it would never move again.
+  if (shown != settingsView) {
+    settingsOpener_ = nullptr;
+    if (GameManager* gm = GameManager::Instance()) gm->ResumeGame();
+  }
 }
+
+void MenuManager::ShowSettingsView() {
+  // Tapped again while open: keep the view that opened it.
+  if (!Shown(settingsView)) {
+    settingsOpener_ = nullptr;
+    for (const engine::Ref<engine::GameObject>* v : {&gameView, &mainView, &winView, &failView, &shopView})
+      if (Shown(*v)) {
+        settingsOpener_ = *v;
+        break;
+      }
+  }
+  EnableView(settingsView);
+  if (GameManager* gm = GameManager::Instance()) gm->PauseGame();
+}
+
+void MenuManager::ResumeFromSettings() {
+  // No opener (the panel was shown some other way): the main menu is always safe.
+  EnableView(settingsOpener_ ? settingsOpener_ : mainView);
+}
+
+void MenuManager::LeaveSettingsToMainMenu() {
+  GameManager* gm = GameManager::Instance();
+  // Opened from the HUD, this scene instance has been played (even a booked
+  // win still has its popup to come): only a fresh one shows a clean menu.
+  const bool played = settingsOpener_ && settingsOpener_ == gameView;
+  if (!played || !gm) return EnableView(mainView);
+  gm->ResumeGame();
+  gm->ReloadScene();
+}
+
+void MenuManager::AskQuit() {
+  // Without a panel to ask with, the back key stays harmless.
+  if (!quitView) return;
+  quitView->SetActive(true);
+}
+
+void MenuManager::CancelQuit() { Hide(quitView); }
+
+void MenuManager::Quit() { engine::World::Current().RequestQuit(); }
 
 void MenuManager::UpdateLevelStartLabels() {
   GameManager* gm = GameManager::Instance();

@@ -2,6 +2,8 @@
 // The game scene's views (one shown at a time, plus a persistent one) and the
 // labels that show level, score, best score and coins. Every number is read
 // from the game manager at call time.
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
@@ -29,6 +31,10 @@ class MenuManager : public engine::Component {
   engine::Ref<engine::Text> failScoreLabel;
   engine::Ref<engine::Text> levelRewardLabel;
   engine::Ref<engine::Text> rewardCalculationLabel;
+  engine::Ref<engine::GameObject> quitView;  // "quit?" panel over the main menu; empty: the back key never quits
+  // Cheats for testing (score, bonus, coins): shown only when the game was
+  // started with debug controls on.
+  std::vector<engine::Ref<engine::GameObject>> debugControls;
 
   static void Reflect(engine::Fields<MenuManager>& f) {
     using M = MenuManager;
@@ -49,20 +55,49 @@ class MenuManager : public engine::Component {
         .Field("failScoreLabel", &M::failScoreLabel)
         .Field("levelRewardLabel", &M::levelRewardLabel)
         .Field("rewardCalculationLabel", &M::rewardCalculationLabel)
+        .Field("quitView", &M::quitView)
+        .Field("debugControls", &M::debugControls)
         .Method("ShowMainView", &M::ShowMainView)
         .Method("ShowSettingsView", &M::ShowSettingsView)
         .Method("ShowGameView", &M::ShowGameView)
+        .Method("ResumeFromSettings", &M::ResumeFromSettings)
+        .Method("LeaveSettingsToMainMenu", &M::LeaveSettingsToMainMenu)
+        .Method("AskQuit", &M::AskQuit)
+        .Method("CancelQuit", &M::CancelQuit)
+        .Method("Quit", &M::Quit)
         .Method("UpdateInGameCurrencyLabel", &M::UpdateInGameCurrencyLabel)
         .Method("UpdateMainMenuLabels", &M::UpdateMainMenuLabels);
   }
 
+  // Whether scenes opened from now on show their debug controls; the app
+  // sets it from its command line before the first scene loads.
+  static void SetDebugControls(bool on) { debugControlsOn_ = on; }
+  static bool DebugControls() { return debugControlsOn_; }
+
+  void Awake() override;
+  // The back key (Escape): pause or resume a level, close the panel on top,
+  // ask before quitting from the main menu.
+  void Update() override;
+
   // Hides every switchable view, then shows `view` (any object, even one
-  // outside the list).
+  // outside the list). Showing anything but the settings panel lets a game
+  // paused by that panel run again.
   void EnableView(const engine::Ref<engine::GameObject>& view);
   // For scene buttons, which can only call parameterless operations.
   void ShowMainView() { EnableView(mainView); }
   void ShowGameView() { EnableView(gameView); }
-  void ShowSettingsView() { EnableView(settingsView); }
+  // Opens the settings panel over whatever view is showing and pauses the
+  // game until it closes.
+  void ShowSettingsView();
+  // Closes the settings panel back to the view that opened it, unpaused.
+  void ResumeFromSettings();
+  // From the settings panel to the main menu. A level in progress is given
+  // up: the scene reloads, as Retry does, so the menu's Play starts it anew.
+  void LeaveSettingsToMainMenu();
+  void AskQuit();
+  void CancelQuit();
+  // Ends the app after this frame (the window closes, a headless run stops).
+  void Quit();
 
   void UpdateLevelStartLabels();
   void UpdateInGameLabels();
@@ -70,6 +105,12 @@ class MenuManager : public engine::Component {
   void UpdateLevelWinLabels();
   void UpdateInGameCurrencyLabel();
   void UpdateMainMenuLabels();
+
+ private:
+  static bool Shown(const engine::Ref<engine::GameObject>& view) { return view && view->activeSelf(); }
+
+  static inline bool debugControlsOn_ = false;
+  engine::Ref<engine::GameObject> settingsOpener_;  // the view under the settings panel
 };
 
 }  // namespace Framework

@@ -5,11 +5,17 @@
 
 #include <filesystem>
 
+#include "app/Options.h"
 #include "app/Runner.h"
+#include "app/ScriptedRun.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
+#include "engine/UI.h"
 #include "framework/DataManager.h"
+#include "framework/GameManager.h"
+#include "framework/MenuManager.h"
 #include "framework/PlayerGameProfile.h"
+#include "gameplay/PlayerControl.h"
 
 namespace {
 
@@ -33,17 +39,20 @@ class RunnerFlow : public ::testing::Test {
     engine::Paths::SetDataDir(d);
     engine::Prefs::Open(engine::Paths::Join(engine::Paths::DataDir(), "prefs.sqlite3"));
   }
-  static engine::Json Run(app::InputTimeline input, double seconds = 11) {
+  static engine::Json Run(app::InputTimeline input, double seconds = 11, bool debug = false) {
     app::RunOptions o;
     o.seconds = seconds;
+    o.debug = debug;
     return app::Runner::Run(o, std::move(input));
   }
+  // The demo scores through the debug control.
+  static engine::Json RunDemo() { return Run(app::InputTimeline::Demo(), 11, true); }
   std::vector<std::filesystem::path> dirs_;
 };
 
 // First start -> Play -> debug score until the level is won -> Next.
 TEST_F(RunnerFlow, DemoWinsLevelOneAndShowsLevelTwo) {
-  const engine::Json r = Run(app::InputTimeline::Demo());
+  const engine::Json r = RunDemo();
   EXPECT_EQ(r["scene"], "scenes/game.json");
   EXPECT_EQ(r["gameState"], "NotInGame");
   EXPECT_EQ(r["currentLevel"], 2);
@@ -68,14 +77,14 @@ TEST_F(RunnerFlow, FreshProfileIsStoredByteForByte) {
 }
 
 TEST_F(RunnerFlow, SameSeedAndInputGiveTheSameReport) {
-  const std::string first = Run(app::InputTimeline::Demo()).dump();
+  const std::string first = RunDemo().dump();
   UseFreshDataDir("b");
-  const std::string second = Run(app::InputTimeline::Demo()).dump();
+  const std::string second = RunDemo().dump();
   EXPECT_EQ(first, second);
 }
 
 TEST_F(RunnerFlow, ProgressSurvivesARestart) {
-  Run(app::InputTimeline::Demo());
+  RunDemo();
   engine::Prefs::Close();  // as if the process ended
   UseDataDir(engine::Paths::DataDir());
   const engine::Json r = Run(app::InputTimeline(), 2);
@@ -144,6 +153,149 @@ TEST_F(RunnerFlow, ABotPlayedRunRepeatsExactly) {
   const std::string second = app::Runner::Run(o, app::InputTimeline()).dump();
   EXPECT_EQ(first, second);
   EXPECT_NE(first.find("\"cuts\":"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+app::InputTimeline Timeline(const engine::Json& events) { return app::InputTimeline::FromJson({{"events", events}}, "test"); }
+
+// Steps a scripted run of the real game up to a ticked time.
+class PausedRun : public RunnerFlow {
+ protected:
+  void Start(const engine::Json& events, bool debug = false) {
+    app::RunOptions o;
+    o.seconds = 30;
+    o.debug = debug;
+    run_ = std::make_unique<app::ScriptedRun>(o, Timeline(events));
+  }
+  void StepTo(double t) {
+    while (run_->world().unscaledTime() < t - 1e-9) run_->Step();
+  }
+  engine::Vector3 Leader() { return engine::FindObjectOfType<PlayerControl>()->transform().position(); }
+  bool Shown(const std::string& path) {
+    const engine::GameObject* g = run_->world().FindByPath(path);
+    return g && g->activeInHierarchy();
+  }
+  void TearDown() override {
+    run_.reset();
+    Framework::MenuManager::SetDebugControls(false);
+    RunnerFlow::TearDown();
+  }
+  std::unique_ptr<app::ScriptedRun> run_;
+};
+
+engine::Json Tap(double t, const char* path) { return {{"t", t}, {"tap", path}}; }
+engine::Json Escape(double t) {
+  return engine::Json::array({{{"t", t}, {"key", "Escape"}, {"down", true}}, {{"t", t + 0.05}, {"key", "Escape"}, {"down", false}}});
+}
+
+// A level paused for a long stretch with the stick held hard over: nothing
+// moves, nothing fails, and the level carries on from the same spot.
+TEST_F(PausedRun, PauseFreezesTheLeaderAndResumeCarriesOn) {
+  const struct {
+    const char* name;
+    engine::Json pause, resume;  // events at 3.0 and 9.0
+  } cases[] = {
+      {"HudButton", engine::Json::array({Tap(3.0, "Canvas/GameView/PauseButton")}),
+       engine::Json::array({Tap(9.0, "Canvas/SettingsView/ResumeButton")})},
+      {"Escape", Escape(3.0), Escape(9.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseFreshDataDir(c.name);
+    engine::Json events = engine::Json::array({Tap(1.5, "Canvas/MainView/PlayButton"), {{"t", 2.0}, {"joystick", -1}}});
+    for (const auto& e : c.pause) events.push_back(e);
+    for (const auto& e : c.resume) events.push_back(e);
+    Start(events);
+    StepTo(3.1);
+    ASSERT_TRUE(Shown("Canvas/SettingsView"));
+    const engine::Vector3 at = Leader();
+    const double gameTime = run_->world().time();
+    StepTo(8.9);
+    EXPECT_EQ(app::GameStateName(), "InGame") << "the level ended behind the pause panel";
+    EXPECT_EQ(Leader(), at) << "the leader moved while paused";
+    EXPECT_EQ(run_->world().time(), gameTime);
+    StepTo(9.6);
+    EXPECT_TRUE(Shown("Canvas/GameView"));
+    EXPECT_FALSE(Shown("Canvas/SettingsView"));
+    EXPECT_EQ(app::GameStateName(), "InGame");
+    EXPECT_GT(Leader().z, at.z) << "the level did not carry on";
+    EXPECT_EQ(Leader().x, at.x) << "the stick held before the pause kept steering after it";
+    for (const auto& tap : run_->taps()) EXPECT_TRUE(tap["delivered"].get<bool>()) << tap.dump();
+    run_.reset();
+  }
+}
+
+// A profile on level 3: resume from the main menu's settings is still the
+// main menu, and Play starts level 3.
+TEST_F(PausedRun, ResumeFromTheMainMenuStaysOnTheMainMenu) {
+  Framework::PlayerGameProfile profile;
+  profile.currentLevel = 3;
+  profile.currentLevelsCycleData = {"Cycle A", 0, {1, 2, 3}};
+  Framework::DataManager::SetPlayerGameProfileData(profile);
+  Start({Tap(1.5, "Canvas/MainView/SettingsButton"), Tap(2.0, "Canvas/SettingsView/ResumeButton"),
+         Tap(2.5, "Canvas/MainView/PlayButton")});
+  StepTo(2.2);
+  EXPECT_TRUE(Shown("Canvas/MainView"));
+  EXPECT_FALSE(Shown("Canvas/GameView"));
+  StepTo(2.7);
+  EXPECT_EQ(app::GameStateName(), "InGame");
+  auto* menus = engine::FindObjectOfType<Framework::MenuManager>();
+  EXPECT_EQ(menus->currentLevelLabel->text, "Level 3");
+  for (const auto& tap : run_->taps()) EXPECT_TRUE(tap["delivered"].get<bool>()) << tap.dump();
+}
+
+// The cheats are for testing: a normal start shows a pause button and a
+// settings panel without them.
+TEST_F(PausedRun, DebugControlsOnlyWithTheDebugOption) {
+  const char* cheats[] = {"Canvas/SettingsView/AddScoreButton", "Canvas/SettingsView/AddBonusButton",
+                          "Canvas/SettingsView/AddCoinsButton", "Canvas/SettingsView/DebugTitle"};
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "--debug" : "normal start");
+    UseFreshDataDir(debug ? "debug" : "normal");
+    Start({Tap(1.5, "Canvas/MainView/PlayButton"), Tap(2.0, "Canvas/GameView/PauseButton"),
+           Tap(2.5, "Canvas/SettingsView/AddCoinsButton")},
+          debug);
+    StepTo(2.7);
+    for (const char* cheat : cheats) EXPECT_EQ(Shown(cheat), debug) << cheat;
+    EXPECT_TRUE(Shown("Canvas/SettingsView/ResumeButton"));
+    const engine::GameObject* pause = run_->world().FindByPath("Canvas/GameView/PauseButton/Label");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->GetComponent<engine::Text>()->text, "II");
+    EXPECT_EQ(Framework::GameManager::Instance()->activeProfile.coins, debug ? 1000 : 0);
+    bool hinted = false;
+    for (const auto& e : engine::Log::Captured()) hinted |= e.text.find("add --debug") != std::string::npos;
+    EXPECT_EQ(hinted, !debug) << "a refused tap on a cheat should point at --debug";
+    run_.reset();
+  }
+}
+
+TEST_F(RunnerFlow, QuittingFromTheMainMenuEndsTheRun) {
+  engine::Json events = Escape(1.5);
+  events.push_back(Tap(2.0, "Canvas/QuitView/Panel/YesButton"));
+  const engine::Json r = Run(Timeline(events), 10);
+  EXPECT_EQ(r["quit"], true);
+  EXPECT_LT(r["frames"].get<int>(), 2.1 * 60);
+  ASSERT_EQ(r["inputs"].size(), 1u);
+  EXPECT_TRUE(r["inputs"][0]["delivered"].get<bool>());
+}
+
+TEST(Options, DebugControlsAreOptIn) {
+  const struct {
+    std::vector<const char*> args;
+    bool debug;
+  } cases[] = {
+      {{"crowdig", "--headless"}, false},
+      {{"crowdig", "--headless", "--debug"}, true},
+      {{"crowdig", "--headless", "--demo"}, true},  // the demo scores through a cheat
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv;
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    EXPECT_EQ(app::ParseOptions(static_cast<int>(argv.size()), argv.data()).run.debug, c.debug) << c.args.back();
+  }
 }
 
 }  // namespace
