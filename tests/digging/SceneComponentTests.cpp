@@ -66,8 +66,9 @@ TEST_F(DigSceneTest, SandboxTrunksAreBuiltWithFaceWallsAndTrigger) {
     auto* box = trunk.gameObject().GetComponent<engine::BoxCollider>();
     ASSERT_NE(box, nullptr) << "the trigger box is added on the first frame";
     EXPECT_TRUE(box->isTrigger);
-    EXPECT_EQ(box->size, Vector3(static_cast<float>(e.resX), static_cast<float>(e.resY), 1.0f));
-    EXPECT_EQ(box->center, Vector3(e.resX * 0.5f, e.resY * 0.5f, 0.5f));
+    // Over the face, whatever the cell size, and one unit back.
+    EXPECT_EQ(box->size, Vector3(trunk.width, trunk.height, 1.0f));
+    EXPECT_EQ(box->center, Vector3(trunk.width * 0.5f, trunk.height * 0.5f, 0.5f));
   }
   // Each trunk has a mask of its own.
   EXPECT_NE(SandboxTrunk("BigGoodTrunk").renderer->renderTexture(), SandboxTrunk("SmallBadTrunk").renderer->renderTexture());
