@@ -179,7 +179,10 @@ TEST_F(DigSceneTest, MovingClipperFollowsTheGameState) {
     tool->previousTouchPoint = Vector2(2.5f, 1.0f);  // where the leader entered
 
     leader->transform().SetPosition(Vector3(2.5f, 0.0f, 8.0f));
+    engine::Log::ClearCaptured();
     Frame();
+    // Cuts come many times a second: none is worth a log line.
+    EXPECT_TRUE(engine::Log::All().empty()) << engine::Log::All().front().text;
     const double dug = 25.0 - trunk.MaterialArea();
     if (row.cuts) {
       // Part of the 1.2 wide capsule from (2.5, 1) to (2.5, 3): only cells
