@@ -34,11 +34,11 @@ void DestructibleTrunkFaceRenderer::Start() {
   }
   auto* box = gameObject().AddComponent<engine::BoxCollider>();
   box->isTrigger = true;
-  // In the object's local units, as the leader's trigger test expects: the
-  // box matches the face only for a block size of 1, and reaches one unit back.
-  const float rx = static_cast<float>(trunk->resolutionX), ry = static_cast<float>(trunk->resolutionY);
-  box->size = engine::Vector3(rx, ry, 1.0f);
-  box->center = engine::Vector3(rx * 0.5f, ry * 0.5f, 0.5f);
+  // Exactly over the face, which runs from the object's origin to (width,
+  // height), and one unit back: a box any larger feeds the crowd outside the
+  // food and keeps the next trunk from being entered.
+  box->size = engine::Vector3(trunk->width, trunk->height, 1.0f);
+  box->center = engine::Vector3(trunk->width * 0.5f, trunk->height * 0.5f, 0.5f);
 }
 
 std::string DestructibleTrunkFaceRenderer::DumpPath() const {

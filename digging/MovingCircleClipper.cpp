@@ -1,8 +1,5 @@
 #include "digging/MovingCircleClipper.h"
 
-#include <sstream>
-
-#include "engine/Log.h"
 #include "engine/Transform.h"
 #include "framework/GameManager.h"
 
@@ -19,10 +16,5 @@ void MovingCircleClipper::Update() {
   const engine::Vector3 trunkPos = trunk->transform().position();
   digOffset = 0.0f - trunkPos.z;
   const engine::Vector3 own = transform().position();
-  FollowTo(engine::Vector2(own.x, own.z + digOffset), [&](const IClip& clip) {
-    std::ostringstream where;
-    where << "(" << trunkPos.x << ", " << trunkPos.y << ", " << trunkPos.z << ")";
-    engine::Log::Info(where.str());
-    trunk->ExecuteClip(clip, clipType);
-  });
+  FollowTo(engine::Vector2(own.x, own.z + digOffset), [&](const IClip& clip) { trunk->ExecuteClip(clip, clipType); });
 }

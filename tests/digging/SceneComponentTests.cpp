@@ -66,8 +66,9 @@ TEST_F(DigSceneTest, SandboxTrunksAreBuiltWithFaceWallsAndTrigger) {
     auto* box = trunk.gameObject().GetComponent<engine::BoxCollider>();
     ASSERT_NE(box, nullptr) << "the trigger box is added on the first frame";
     EXPECT_TRUE(box->isTrigger);
-    EXPECT_EQ(box->size, Vector3(static_cast<float>(e.resX), static_cast<float>(e.resY), 1.0f));
-    EXPECT_EQ(box->center, Vector3(e.resX * 0.5f, e.resY * 0.5f, 0.5f));
+    // Over the face, whatever the cell size, and one unit back.
+    EXPECT_EQ(box->size, Vector3(trunk.width, trunk.height, 1.0f));
+    EXPECT_EQ(box->center, Vector3(trunk.width * 0.5f, trunk.height * 0.5f, 0.5f));
   }
   // Each trunk has a mask of its own.
   EXPECT_NE(SandboxTrunk("BigGoodTrunk").renderer->renderTexture(), SandboxTrunk("SmallBadTrunk").renderer->renderTexture());
@@ -178,7 +179,10 @@ TEST_F(DigSceneTest, MovingClipperFollowsTheGameState) {
     tool->previousTouchPoint = Vector2(2.5f, 1.0f);  // where the leader entered
 
     leader->transform().SetPosition(Vector3(2.5f, 0.0f, 8.0f));
+    engine::Log::ClearCaptured();
     Frame();
+    // Cuts come many times a second: none is worth a log line.
+    EXPECT_TRUE(engine::Log::All().empty()) << engine::Log::All().front().text;
     const double dug = 25.0 - trunk.MaterialArea();
     if (row.cuts) {
       // Part of the 1.2 wide capsule from (2.5, 1) to (2.5, 3): only cells
