@@ -211,19 +211,27 @@ void PlayerControl::EnterTrunk(engine::Collider& other) {
   DestructibleTrunk* trunk = other.gameObject().GetComponentInParent<DestructibleTrunk>();
   // A volume tagged for digging without a trunk has nothing to eat.
   if (!trunk) return;
+  auto inside = std::find_if(insideTrunks_.begin(), insideTrunks_.end(),
+                             [&](const InsideTrunk& t) { return t.trunk.get() == trunk; });
+  if (inside == insideTrunks_.end()) insideTrunks_.push_back({engine::Ref<DestructibleTrunk>(trunk), 1});
+  else ++inside->volumes;
+  EnterTrunk(*trunk);
+}
+
+void PlayerControl::EnterTrunk(DestructibleTrunk& trunk) {
   // Each trunk is eaten once per level.
-  if (trunk->playerEntered) return;
+  if (trunk.playerEntered) return;
   // Overlapping trunks: the first one stays current until it is left.
   if (!clipper || clipper->currentPlatform) return;
-  if (trunk->type == DestructibleTrunk::FoodType::bad) NegativeCounterUI();
-  else if (trunk->type == DestructibleTrunk::FoodType::good) PositiveCounterUI();
-  trunk->playerEntered = true;
-  clipper->currentPlatform = trunk;
+  if (trunk.type == DestructibleTrunk::FoodType::bad) NegativeCounterUI();
+  else if (trunk.type == DestructibleTrunk::FoodType::good) PositiveCounterUI();
+  trunk.playerEntered = true;
+  clipper->currentPlatform = &trunk;
   clipper->ResetTouchPoints();
-  followerSpawnPeriod = trunk->spawnPeriod;
+  followerSpawnPeriod = trunk.spawnPeriod;
   UpdateParticleFX();
-  measuredTrunk_ = trunk;
-  measuredArea_ = trunk->MaterialArea();
+  measuredTrunk_ = &trunk;
+  measuredArea_ = trunk.MaterialArea();
 }
 
 void PlayerControl::EnterPortal(engine::Collider& other) {
@@ -263,11 +271,28 @@ void PlayerControl::EnterHazard() {
 }
 
 void PlayerControl::OnTriggerExit(engine::Collider& other) {
-  // Only leaving food matters; whichever trunk was left, digging stops.
+  // Only leaving food matters.
   if (other.gameObject().tag() != "Diggable") return;
+  LeaveTrunk(other);
+}
+
+void PlayerControl::LeaveTrunk(engine::Collider& other) {
+  DestructibleTrunk* trunk = other.gameObject().GetComponentInParent<DestructibleTrunk>();
+  auto inside = std::find_if(insideTrunks_.begin(), insideTrunks_.end(),
+                             [&](const InsideTrunk& t) { return t.trunk.get() == trunk; });
+  if (inside != insideTrunks_.end() && --inside->volumes > 0) return;  // still in another of its volumes
+  if (inside != insideTrunks_.end()) insideTrunks_.erase(inside);
+  // Leaving food beside the one being eaten does not stop the eating.
+  if (trunk && clipper && clipper->currentPlatform && clipper->currentPlatform.get() != trunk) return;
   if (clipper) clipper->currentPlatform = nullptr;
   measuredTrunk_ = nullptr;
   StartCoroutine(ResetToPositiveUI());
+  // Food laid end to end: the next one was entered while this one was eaten.
+  std::erase_if(insideTrunks_, [](const InsideTrunk& t) { return !t.trunk; });
+  for (InsideTrunk& next : insideTrunks_) {
+    EnterTrunk(*next.trunk);
+    if (clipper && clipper->currentPlatform) break;
+  }
 }
 
 engine::Routine PlayerControl::PortalCooldown() {

@@ -119,6 +119,8 @@ class PlayerControl : public engine::Component {
   void DigAndAnimate(float dt, bool growOnGood);
   // Trigger reactions, one per tag.
   void EnterTrunk(engine::Collider& other);
+  void EnterTrunk(DestructibleTrunk& trunk);
+  void LeaveTrunk(engine::Collider& other);
   void EnterPortal(engine::Collider& other);
   void EnterFinishVolume();
   void EnterHazard();
@@ -142,6 +144,15 @@ class PlayerControl : public engine::Component {
   engine::Ref<engine::ParticleEmitter> confettiInstance1;
   engine::Ref<engine::ParticleEmitter> confettiInstance2;
   bool reformed = false;
+
+  // Food volumes the leader is inside, with how many of each trunk's
+  // volumes: a trunk that touches the current one is entered while the
+  // current one is still eaten, and is taken over when that one is left.
+  struct InsideTrunk {
+    engine::Ref<DestructibleTrunk> trunk;
+    int volumes = 0;
+  };
+  std::vector<InsideTrunk> insideTrunks_;
 
   // Cut counting: the current trunk's material after the last frame.
   engine::Ref<DestructibleTrunk> measuredTrunk_;

@@ -88,8 +88,8 @@ TEST_F(FoodVolumeTest, LeaderSteeredPastTheFoodsSideIsNotEating) {
   EXPECT_EQ(leader().followerCount(), 0);
 }
 
-// Foods one after another along the track, closer than their own length:
-// each is entered and dug in turn.
+// Foods one after another along the track, touching or closer than their own
+// length: each is entered and dug in turn.
 struct FoodPairCase {
   const char* name;
   float gap;
@@ -115,6 +115,8 @@ TEST_P(FoodPair, BothAreDug) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, FoodPair,
                          ::testing::Values(
+                             // Touching: the second is entered while the first is eaten.
+                             FoodPairCase{"EndToEnd", 0.0f, 8, 8},
                              // Just more than the leader's own trigger between them.
                              FoodPairCase{"OneUnitApart", 1.0f, 8, 8},
                              // Level 2's two long foods, as far apart as there.
