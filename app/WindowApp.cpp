@@ -57,24 +57,25 @@ std::optional<ScreenRect> UsableBounds(int display) {
 // Keeps the window's frame inside the usable area of its display: a
 // 960-point window centred on a 768-pixel screen would start above its top
 // edge. The window manager's frame is known only some events after the
-// window is shown, so the window is placed again when its borders change.
+// window is shown, so the window is placed once more when it appears; after
+// that the player's moves, resizes and fullscreen are left alone.
 class WindowPlacer {
  public:
   explicit WindowPlacer(SDL_Window* window) : window_(window) {}
   void Place() {
     const WindowBorders b = Borders();
-    placedWith_ = b;
+    framed_ = b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0;
     const std::optional<ScreenRect> usable = UsableBounds(SDL_GetWindowDisplayIndex(window_));
     if (!usable) return;
     const ScreenRect fit = FitWindow(*usable, b, kWindowW, kWindowH);
     SDL_SetWindowSize(window_, fit.w, fit.h);
     SDL_SetWindowPosition(window_, fit.x, fit.y);
   }
+  // Cheap while unframed (SDL keeps the borders cached), nothing after.
   void PlaceIfFramed() {
+    if (framed_) return;
     const WindowBorders b = Borders();
-    if (b.top != placedWith_.top || b.left != placedWith_.left || b.bottom != placedWith_.bottom ||
-        b.right != placedWith_.right)
-      Place();
+    if (b.top != 0 || b.left != 0 || b.bottom != 0 || b.right != 0) Place();
   }
 
  private:
@@ -84,7 +85,7 @@ class WindowPlacer {
     return b;
   }
   SDL_Window* window_;
-  WindowBorders placedWith_;
+  bool framed_ = false;
 };
 
 }  // namespace
