@@ -282,8 +282,7 @@ void PlayerControl::LeaveTrunk(engine::Collider& other) {
                              [&](const InsideTrunk& t) { return t.trunk.get() == trunk; });
   if (inside != insideTrunks_.end() && --inside->volumes > 0) return;  // still in another of its volumes
   if (inside != insideTrunks_.end()) insideTrunks_.erase(inside);
-  // Leaving food beside the one being eaten does not stop the eating.
-  if (trunk && clipper && clipper->currentPlatform && clipper->currentPlatform.get() != trunk) return;
+  // Whichever trunk was left, digging stops.
   if (clipper) clipper->currentPlatform = nullptr;
   measuredTrunk_ = nullptr;
   StartCoroutine(ResetToPositiveUI());
