@@ -1,12 +1,20 @@
-// Level 1 end to end through the headless runner: Play, then no steering.
+// Levels end to end through the headless runner: level 1 played without
+// steering, and every level steered hard to one side the whole way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "app/Runner.h"
+#include "app/ScriptedRun.h"
 #include "engine/Paths.h"
+#include "engine/Physics.h"
 #include "engine/Prefs.h"
+#include "framework/DataManager.h"
+#include "framework/PlayerGameProfile.h"
+#include "gameplay/PlayerControl.h"
 
 namespace {
 
@@ -35,5 +43,76 @@ TEST(LevelRun, LevelOneIsWonWithoutSteeringAndDigsItsFood) {
   EXPECT_GT(r["coins"].get<int>(), 0);
   EXPECT_TRUE(r["log"].empty()) << r["log"].dump(1);
 }
+
+}  // namespace
+
+namespace {
+
+// A leader steered into a rail for the whole level stays on the track and
+// still reaches an end: a win, or a fail on a hazard by the rail.
+class HeldSteering : public ::testing::TestWithParam<std::tuple<int, float>> {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("crowdig_held_steering_" + std::to_string(::getpid()) + "_" + std::to_string(std::get<0>(GetParam())) +
+            (std::get<1>(GetParam()) > 0 ? "r" : "l"));
+    std::filesystem::remove_all(dir_);
+    engine::Paths::SetDataDir(dir_.string());
+    ASSERT_TRUE(engine::Prefs::Open(engine::Paths::Join(engine::Paths::DataDir(), "prefs.sqlite3")));
+  }
+  void TearDown() override {
+    engine::Prefs::Close();
+    engine::Paths::SetDataDir("");
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_P(HeldSteering, KeepsTheLeaderBetweenTheRailsAndTheLevelEnds) {
+  const auto [level, deflection] = GetParam();
+  Framework::PlayerGameProfile profile;
+  profile.currentLevelsCycleData = {"Check", 0, {level, 1, 2}};
+  Framework::DataManager::SetPlayerGameProfileData(profile);
+  const engine::Json timeline = {{"events",
+                                  {{{"t", 1.5}, {"tap", "Canvas/MainView/PlayButton"}},
+                                   {{"t", 1.6}, {"joystick", deflection}}}}};
+  app::RunOptions o;
+  o.seconds = 60;
+  app::ScriptedRun run(o, app::InputTimeline::FromJson(timeline, "held.json"));
+  engine::World& world = run.world();
+
+  const std::string levelPath = "Levels/Level" + std::to_string(level);
+  bool played = false, ended = false;
+  float lowest = 0, highest = 0, inner0 = 0, inner1 = 0;
+  for (long long f = 0; f < run.plannedFrames() && !ended; ++f) {
+    run.Step();
+    const std::string state = app::GameStateName();
+    if (state == "InGame" || state == "EOL") {
+      if (!played) {
+        // The rails' inner faces, and how far the leader's volume reaches to each side.
+        engine::Vector3 lo, hi;
+        world.FindByPath(levelPath + "/RailLeft")->GetComponent<engine::BoxCollider>()->Bounds(lo, hi);
+        inner0 = hi.x;
+        world.FindByPath(levelPath + "/RailRight")->GetComponent<engine::BoxCollider>()->Bounds(lo, hi);
+        inner1 = lo.x;
+      }
+      played = true;
+      const PlayerControl* leader = world.FindObjectOfType<PlayerControl>();
+      engine::Vector3 lo, hi;
+      leader->GetComponent<engine::SphereCollider>()->Bounds(lo, hi);
+      lowest = std::min(lowest, lo.x);
+      highest = std::max(highest, hi.x);
+    } else if (played) {
+      ended = true;
+    }
+  }
+  ASSERT_TRUE(played) << "level " << level << " never started";
+  EXPECT_TRUE(ended) << "level " << level << " steered at " << deflection << " never ended";
+  EXPECT_GE(lowest, inner0 - 1e-3f) << "level " << level << ": the leader went through the left rail";
+  EXPECT_LE(highest, inner1 + 1e-3f) << "level " << level << ": the leader went through the right rail";
+  EXPECT_NEAR(deflection > 0 ? highest : lowest, deflection > 0 ? inner1 : inner0, 1e-3f) << "steered hard, it reaches the rail";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldSteering, ::testing::Combine(::testing::Range(1, 7), ::testing::Values(-1.0f, 1.0f)));
 
 }  // namespace
