@@ -1,5 +1,6 @@
 // Levels end to end through the headless runner: level 1 played without
-// steering, and every level steered hard to one side the whole way.
+// steering, steered with the keys, and every level steered hard to one side
+// the whole way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -114,5 +115,45 @@ TEST_P(HeldSteering, KeepsTheLeaderBetweenTheRailsAndTheLevelEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldSteering, ::testing::Combine(::testing::Range(1, 7), ::testing::Values(-1.0f, 1.0f)));
+
+}  // namespace
+
+namespace {
+
+// Held arrow keys steer as the joystick does, and a joystick in use wins.
+TEST(KeySteering, HeldKeysSteerTheLeader) {
+  // Full deflection drifts the leader 0.6 x 6 units a second: 1.8 in the
+  // half second after the keys, well short of the rails.
+  const struct {
+    const char* what;
+    const char* events;  // after Play at 1.5 s
+    double lowest, highest;  // where the leader's x may end
+  } cases[] = {
+      {"Right", R"({"t": 2.0, "key": "Right", "down": true})", 1.5, 1.9},
+      {"Left", R"({"t": 2.0, "key": "Left", "down": true})", -1.9, -1.5},
+      {"both cancel out", R"({"t": 2.0, "key": "Left", "down": true}, {"t": 2.0, "key": "Right", "down": true})", 0, 0},
+      {"a tap eases back", R"({"t": 2.0, "key": "Right", "down": true}, {"t": 2.02, "key": "Right", "down": false})", 0.1, 0.6},
+      {"the joystick wins", R"({"t": 2.0, "key": "Right", "down": true}, {"t": 2.0, "joystick": -0.5})", -1.0, -0.8},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / ("crowdig_key_steering_" + std::to_string(::getpid()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    engine::Paths::SetDataDir(dir.string());
+    ASSERT_TRUE(engine::Prefs::Open(engine::Paths::Join(engine::Paths::DataDir(), "prefs.sqlite3")));
+    const engine::Json timeline =
+        engine::Json::parse(std::string(R"({"events": [{"t": 1.5, "tap": "Canvas/MainView/PlayButton"}, )") + c.events + "]}");
+    app::RunOptions o;
+    o.seconds = 2.5;
+    const engine::Json r = app::Runner::Run(o, app::InputTimeline::FromJson(timeline, "keys.json"));
+    engine::Prefs::Close();
+    engine::Paths::SetDataDir("");
+    ASSERT_EQ(r["gameState"], "InGame") << r.dump(1);
+    const double x = r["leader"][0].get<double>();
+    EXPECT_GE(x, c.lowest);
+    EXPECT_LE(x, c.highest);
+  }
+  std::filesystem::remove_all(dir);
+}
 
 }  // namespace
