@@ -63,8 +63,10 @@ void WindowInput::CancelAll() {
 std::optional<engine::Key> WindowInput::KeyOf(SDL_Scancode s) {
   switch (s) {
     case SDL_SCANCODE_SPACE: return engine::Key::Space;
-    case SDL_SCANCODE_LEFT: return engine::Key::Left;
-    case SDL_SCANCODE_RIGHT: return engine::Key::Right;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A: return engine::Key::Left;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D: return engine::Key::Right;
     case SDL_SCANCODE_UP: return engine::Key::Up;
     case SDL_SCANCODE_DOWN: return engine::Key::Down;
     case SDL_SCANCODE_ESCAPE:

@@ -66,12 +66,21 @@ void Joystick::Update() {
       case TouchPhase::Canceled: Release(t.fingerId); break;
     }
   }
-  if (fingerId_ < 0 && !overridden_) {
-    const float step = returnSpeed * Time::deltaTime();
-    horizontal_ = MoveTowards(horizontal_, 0, step);
-    vertical_ = MoveTowards(vertical_, 0, step);
+  if (fingerId_ >= 0 || overridden_) return;
+  // On desktop the arrow keys steer while no finger holds the stick; both
+  // held cancel out.
+  const float keys = (Input::GetKey(Key::Right) ? 1.0f : 0.0f) - (Input::GetKey(Key::Left) ? 1.0f : 0.0f);
+  if (keys != 0) {
+    horizontal_ = keys;
+    vertical_ = 0;
     knob_ = center_;
+    return;
   }
+  // Let go: ease back to the middle.
+  const float step = returnSpeed * Time::deltaTime();
+  horizontal_ = MoveTowards(horizontal_, 0, step);
+  vertical_ = MoveTowards(vertical_, 0, step);
+  knob_ = center_;
 }
 
 }  // namespace engine

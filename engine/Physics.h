@@ -8,6 +8,13 @@
 // colliders' objects, and of their rigid bodies' objects when those differ:
 // exactly one enter and one exit per crossing. A collider that is disabled,
 // deactivated or destroyed while in contact gets its exit in the next step.
+//
+// Walls: a rigid body with collideWithStatic set does not pass static solid
+// colliders (non-trigger, no rigid body on their object or a parent). Its
+// shape is the colliders on its own object, trigger or not, so a leader with
+// only a trigger volume is stopped by that volume; the move is pushed back
+// out along the wall, so motion along the wall goes on (it slides). A body
+// pressed against a wall touches it: that pair counts as overlapping.
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -21,6 +28,20 @@ namespace engine {
 
 class World;
 class Rigidbody;
+class Collider;
+
+// A collider's volume in world space, frozen at the moment it was taken.
+struct ColliderShape {
+  bool sphere = true;
+  Vector3 c{0};  // centre
+  float r = 0;   // sphere radius
+  Vector3 axis[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};  // box axes
+  Vector3 half{0};                                                          // box half sizes
+};
+ColliderShape ShapeOf(const Collider& c);
+// The shortest move that takes `a`, shifted by `offset`, out of `b`; zero
+// when they are apart or only touch.
+Vector3 PushOut(const ColliderShape& a, const Vector3& offset, const ColliderShape& b);
 
 class Collider : public Component {
  public:
@@ -52,9 +73,13 @@ class BoxCollider : public Collider {
 class Rigidbody : public Component {
  public:
   bool isKinematic = true;
+  // Stopped by static solid colliders (see the top of this file). Off by
+  // default: a crowd member must be free to run into a hazard.
+  bool collideWithStatic = false;
   bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
 
-  // The body goes to `p` at the next physics step.
+  // The body goes to `p` at the next physics step (or as far toward it as
+  // walls let it, with collideWithStatic).
   void MovePosition(const Vector3& p) {
     target_ = p;
     hasTarget_ = true;
@@ -62,6 +87,7 @@ class Rigidbody : public Component {
   void FreezeAllRotations() { freezeRotationX = freezeRotationY = freezeRotationZ = true; }
   static void Reflect(Fields<Rigidbody>& f) {
     f.Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("collideWithStatic", &Rigidbody::collideWithStatic)
         .Field("freezeRotationX", &Rigidbody::freezeRotationX)
         .Field("freezeRotationY", &Rigidbody::freezeRotationY)
         .Field("freezeRotationZ", &Rigidbody::freezeRotationZ);
@@ -85,6 +111,8 @@ class Physics {
 
  private:
   void Deliver(Collider* self, Collider* other, bool enter);
+  // Where a body that asked for `target` ends up against the walls.
+  Vector3 Resolve(Rigidbody& rb, const Vector3& target);
   // Pairs in creation order of their colliders, so contacts of one step are
   // delivered in the same order on every run.
   struct ByCreation {
@@ -97,6 +125,22 @@ class Physics {
   using ContactSet = std::set<std::pair<Collider*, Collider*>, ByCreation>;
   World& world_;
   ContactSet contacts_;
+  // Kept across steps so a steady step reuses their storage.
+  struct Entry {
+    Collider* c;
+    Vector3 min, max;
+    bool body;
+  };
+  struct Wall {
+    Collider* c;
+    ColliderShape shape;
+    Vector3 min, max;
+  };
+  std::vector<Entry> live_;
+  std::vector<Wall> walls_;
+  std::vector<std::pair<Collider*, ColliderShape>> bodyShapes_;
+  std::vector<size_t> nearWalls_;
+  std::vector<std::pair<Collider*, Collider*>> touching_;
 };
 
 }  // namespace engine

@@ -649,6 +649,12 @@ void World::StopRoutines(Component* owner) {
     }
 }
 
+size_t World::routineCount(const Component* owner) const {
+  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& r) {
+    return r.handle && !r.life.expired() && (!owner || r.owner == owner);
+  }));
+}
+
 void World::ResumeRoutines(WaitKind phase) {
   const size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {

@@ -117,6 +117,8 @@ class World {
   // ---- used by GameObject/Component ----
   void StartRoutine(Component* owner, Routine routine);
   void StopRoutines(Component* owner);
+  // Routines started and not yet ended: all of them, or those of `owner`.
+  size_t routineCount(const Component* owner = nullptr) const;
   void ComponentAdded(Component* c);          // awake now when its object is active
   void ActivationChanged(GameObject* go);     // deliver OnEnable / OnDisable in the subtree
   void ComponentEnabledChanged(Component* c);

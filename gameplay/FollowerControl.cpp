@@ -27,6 +27,19 @@ engine::Routine FollowerControl::DelayedAnimationStart(engine::AnimationTransiti
   if (animationPlayer) animationPlayer->Play(anim);
 }
 
+engine::Routine FollowerControl::PendingAnimationStart() {
+  // However the routine ends (played, stopped, or gone with its follower),
+  // the next step may start another.
+  struct Clear {
+    engine::Ref<FollowerControl> self;
+    ~Clear() {
+      if (FollowerControl* f = self.get()) f->pendingAnimation_ = nullptr;
+    }
+  } clear{this};
+  co_await engine::WaitForSeconds(engine::Random::Range(0.0f, 0.5f));
+  if (animationPlayer && pendingAnimation_) animationPlayer->Play(*pendingAnimation_);
+}
+
 void FollowerControl::Start() {
   m_renderer = GetComponentInChildren<engine::CharacterModel>();
   rb = GetComponent<engine::Rigidbody>();
@@ -45,7 +58,15 @@ void FollowerControl::FixedUpdate() {
   if (!isActive) return;
 
   const engine::AnimationTransition& chosen = p->IsEating() ? runEatingAnimation : runDefualtAnimation;
-  if (animationPlayer && !animationPlayer->IsPlaying(chosen)) StartCoroutine(DelayedAnimationStart(chosen));
+  if (animationPlayer) {
+    // One start waits at a time, and plays what the latest step chose.
+    if (pendingAnimation_) {
+      pendingAnimation_ = &chosen;
+    } else if (!animationPlayer->IsPlaying(chosen)) {
+      pendingAnimation_ = &chosen;
+      StartCoroutine(PendingAnimationStart());
+    }
+  }
   engine::Transform* model = animationPlayer ? &animationPlayer->transform() : nullptr;
   if (!model) return;
   model->SetLocalPosition(Vector3(0));

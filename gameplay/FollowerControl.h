@@ -36,7 +36,10 @@ class FollowerControl : public engine::Component {
 
   void SetLeader(engine::Transform* t);
   void WalkToNewPosition();
+  // Waits 0 to 0.5 s, then plays `anim`.
   engine::Routine DelayedAnimationStart(engine::AnimationTransition anim);
+  // The steps' delayed start is waiting.
+  bool animationPending() const { return pendingAnimation_ != nullptr; }
 
   void Start() override;
   void FixedUpdate() override;
@@ -52,4 +55,10 @@ class FollowerControl : public engine::Component {
   engine::Ref<engine::GameObject> repositionTarget;
   float repositionTimer = 0.0f;
   engine::Ref<engine::CharacterModel> m_renderer;
+
+  // The steps start one delayed animation at a time: a crowd waiting on its
+  // run would otherwise pile up a routine per follower per step. While it
+  // waits, this is the run the latest step chose, which it plays.
+  engine::Routine PendingAnimationStart();
+  const engine::AnimationTransition* pendingAnimation_ = nullptr;
 };

@@ -1,4 +1,5 @@
-// Formation slots, the pool, the boundary and the food timer.
+// Formation slots, the pool, the boundary, the food timer and the
+// followers' delayed runs.
 #include <set>
 
 #include "LeaderFixture.h"
@@ -242,6 +243,35 @@ TEST(SpawnPointScene, SlotAuthoredOffHeightZeroIsRefused) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("Slot7"), std::string::npos);
   EXPECT_NE(problems[0].find("local y 0"), std::string::npos);
+}
+
+TEST_F(LeaderTest, AWaitingFollowerHasOneDelayedRunWhichPlaysTheLatestChoice) {
+  Play();
+  MoveOffTrack();
+  Spawn(30);
+  // New followers stand idle and wait up to 0.5 s for their run; the steps
+  // while they wait start nothing more.
+  int waited = 0;
+  for (int step = 0; step < 10; ++step) {
+    Step();
+    for (const auto& f : leader().ActiveFollowers()) {
+      const FollowerControl* fc = f->GetComponent<FollowerControl>();
+      EXPECT_LE(world_->routineCount(fc), 1u);
+      waited += fc->animationPending();
+    }
+  }
+  ASSERT_GT(waited, 0) << "no follower waited; nothing was shown";
+  // Eating starts while some still wait: within 0.5 s every one runs the
+  // eating run, the waiting ones included, and nothing is left pending.
+  engine::GameObject& food = *world_->FindByPath("Levels/Level1/Food2");
+  food.GetComponent<DestructibleTrunk>()->spawnPeriod = 100;  // no newcomers meanwhile
+  Touch(food);
+  RunFor(0.52f);
+  for (const auto& f : leader().ActiveFollowers()) {
+    const FollowerControl* fc = f->GetComponent<FollowerControl>();
+    EXPECT_TRUE(fc->animationPlayer->IsPlaying(fc->runEatingAnimation)) << fc->animationPlayer->currentState();
+    EXPECT_EQ(world_->routineCount(fc), 0u);
+  }
 }
 
 }  // namespace

@@ -95,7 +95,10 @@ TEST_F(WindowInputTest, BackgroundCancelsTouchesAndPresses) {
 TEST_F(WindowInputTest, KeysIncludeThePhonesBackKeyAsEscape) {
   EXPECT_EQ(app::WindowInput::KeyOf(SDL_SCANCODE_AC_BACK), engine::Key::Escape);
   EXPECT_EQ(app::WindowInput::KeyOf(SDL_SCANCODE_KP_ENTER), engine::Key::Return);
-  EXPECT_EQ(app::WindowInput::KeyOf(SDL_SCANCODE_A), std::nullopt);
+  // A and D steer as the arrows do.
+  EXPECT_EQ(app::WindowInput::KeyOf(SDL_SCANCODE_A), engine::Key::Left);
+  EXPECT_EQ(app::WindowInput::KeyOf(SDL_SCANCODE_D), engine::Key::Right);
+  EXPECT_EQ(app::WindowInput::KeyOf(SDL_SCANCODE_Q), std::nullopt);
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = SDL_SCANCODE_SPACE;
