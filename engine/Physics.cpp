@@ -54,15 +54,19 @@ bool SphereObb(const Vector3& c, float r, const Obb& o) {
   const Vector3 e = c - closest;
   return glm::dot(e, e) <= r * r;
 }
+// The 15 candidate separating axes of two boxes: each box's own three and
+// the cross products of their edges.
+void CandidateAxes(const Vector3 (&a)[3], const Vector3 (&b)[3], Vector3 (&axes)[15]) {
+  int n = 0;
+  for (int i = 0; i < 3; ++i) axes[n++] = a[i];
+  for (int i = 0; i < 3; ++i) axes[n++] = b[i];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) axes[n++] = glm::cross(a[i], b[j]);
+}
 bool ObbObb(const Obb& a, const Obb& b) {
-  // Separating axis test over the 15 candidate axes.
   const Vector3 t = b.c - a.c;
   Vector3 axes[15];
-  int n = 0;
-  for (int i = 0; i < 3; ++i) axes[n++] = a.axis[i];
-  for (int i = 0; i < 3; ++i) axes[n++] = b.axis[i];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) axes[n++] = glm::cross(a.axis[i], b.axis[j]);
+  CandidateAxes(a.axis, b.axis, axes);
   for (const Vector3& L : axes) {
     if (glm::dot(L, L) < 1e-10f) continue;
     float ra = 0, rb = 0;
@@ -128,11 +132,7 @@ Vector3 PushBoxOutOfBox(const ColliderShape& a, const ColliderShape& b) {
   // Separating axes again; the one of least overlap is the way out.
   const Vector3 t = b.c - a.c;
   Vector3 axes[15];
-  int n = 0;
-  for (int i = 0; i < 3; ++i) axes[n++] = a.axis[i];
-  for (int i = 0; i < 3; ++i) axes[n++] = b.axis[i];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) axes[n++] = glm::cross(a.axis[i], b.axis[j]);
+  CandidateAxes(a.axis, b.axis, axes);
   float least = std::numeric_limits<float>::max();
   Vector3 out(0);
   for (Vector3 L : axes) {
