@@ -140,6 +140,29 @@ bool Prefs::HasKey(const std::string& key) {
   return WithRow(key, [](sqlite3_stmt*) {});
 }
 
+Prefs::Stored Prefs::TypeOf(const std::string& key) {
+  Stored out = Stored::Absent;
+  WithRow(key, [&](sqlite3_stmt* stmt) {
+    switch (sqlite3_column_type(stmt, 0)) {
+      case SQLITE_TEXT: out = Stored::Text; break;
+      case SQLITE_INTEGER: out = Stored::Integer; break;
+      case SQLITE_FLOAT: out = Stored::Real; break;
+      default: out = Stored::Blob; break;  // the column is NOT NULL
+    }
+  });
+  return out;
+}
+
+std::string Prefs::GetRaw(const std::string& key) {
+  std::string out;
+  WithRow(key, [&](sqlite3_stmt* stmt) {
+    // Blobs are read as blobs so no conversion touches their bytes.
+    const void* data = sqlite3_column_type(stmt, 0) == SQLITE_BLOB ? sqlite3_column_blob(stmt, 0) : sqlite3_column_text(stmt, 0);
+    if (data) out.assign(static_cast<const char*>(data), static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+  });
+  return out;
+}
+
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
   std::string out = fallback;
   WithRow(key, [&](sqlite3_stmt* stmt) {

@@ -12,7 +12,16 @@ namespace engine {
 
 class Prefs {
  public:
+  // How a value is stored. Another program, or an older build, may have put
+  // something other than text or an integer under a key.
+  enum class Stored { Absent, Text, Integer, Real, Blob };
+
   static bool HasKey(const std::string& key);
+  // Absent also when the store is unavailable.
+  static Stored TypeOf(const std::string& key);
+  // The value whatever its type: text and blob bytes as stored, numbers in
+  // decimal; empty when absent.
+  static std::string GetRaw(const std::string& key);
   // The fallback when the key is absent, holds an integer, or the store is
   // unavailable.
   static std::string GetString(const std::string& key, const std::string& fallback = "");

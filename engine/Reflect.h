@@ -203,6 +203,9 @@ template <>
 struct Codec<int> {
   static void Read(const Json& j, int& v, ReadContext&) {
     if (!j.is_number_integer()) detail::Expected("an integer", j);
+    // Above the signed 64-bit range the number is held unsigned and would
+    // read back wrapped (18446744073709551615 as -1).
+    if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) detail::Expected("a 32-bit integer", j);
     const auto x = j.get<int64_t>();
     if (x < INT32_MIN || x > INT32_MAX) detail::Expected("a 32-bit integer", j);
     v = static_cast<int>(x);

@@ -137,11 +137,24 @@ bool DataManager::UsePrefs() { return usePrefsForTesting_.value_or(usePrefs); }
 // ---- profile ------------------------------------------------------------------
 
 std::optional<PlayerGameProfile> DataManager::PlayerGameProfileData() {
-  if (UsePrefs()) {
-    Log::Info("Reading from pref: " + saveKey);
-    return ParseProfile(engine::Prefs::GetString(saveKey, ""), saveKey);
+  if (!UsePrefs())
+    return ParseProfile(ReadJsonToString(saveKey, profileFileName), engine::Paths::Join(GetFullPath(saveKey), profileFileName));
+  Log::Info("Reading from pref: " + saveKey);
+  using engine::Prefs;
+  const Prefs::Stored type = Prefs::TypeOf(saveKey);
+  if (type == Prefs::Stored::Absent || type == Prefs::Stored::Text) return ParseProfile(Prefs::GetString(saveKey, ""), saveKey);
+  // The game only ever stores text here; anything else was put there by
+  // another program or is damage, and reading it as "no profile" would
+  // replace it at the next save.
+  const std::string raw = Prefs::GetRaw(saveKey);
+  if (type == Prefs::Stored::Blob) {
+    const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
+    ReportUnreadable(ByteArrayToHex(bytes), saveKey, "stored as a blob, not as text; its bytes are kept as hex");
+  } else {
+    ReportUnreadable(raw, saveKey, std::string("stored as ") + (type == Prefs::Stored::Integer ? "an integer" : "a real number") +
+                                       ", not as text");
   }
-  return ParseProfile(ReadJsonToString(saveKey, profileFileName), engine::Paths::Join(GetFullPath(saveKey), profileFileName));
+  return std::nullopt;
 }
 
 void DataManager::SetPlayerGameProfileData(const PlayerGameProfile& value) {
@@ -153,45 +166,79 @@ void DataManager::SetPlayerGameProfileData(const PlayerGameProfile& value) {
   WriteJson(saveKey, profileFileName, engine::ToJsonText(value));
 }
 
+std::string DataManager::StoredProfileText() {
+  if (!UsePrefs()) return ReadJsonToString(saveKey, profileFileName);
+  return engine::Prefs::GetString(saveKey, "");
+}
+
 std::optional<PlayerGameProfile> DataManager::ParseProfile(const std::string& text, const std::string& source) {
   if (text.empty()) return std::nullopt;
   std::string reason;
-  try {
-    const engine::Json j = engine::Json::parse(text);
-    PlayerGameProfile profile;
-    engine::FromJson(j, profile);
-    return profile;
-  } catch (const engine::Json::exception& e) {
-    reason = e.what();
-  } catch (const engine::FieldError& e) {
-    reason = e.what();
+  // The reader recurses per level of nesting; a hostile text must not get
+  // that far. The real profile nests two levels deep.
+  if (NestingDepth(text) > kMaxNesting) {
+    reason = "nested deeper than " + std::to_string(kMaxNesting) + " levels";
+  } else {
+    try {
+      const engine::Json j = engine::Json::parse(text);
+      PlayerGameProfile profile;
+      engine::FromJson(j, profile);
+      return profile;
+    } catch (const engine::Json::exception& e) {
+      reason = e.what();
+    } catch (const engine::FieldError& e) {
+      reason = e.what();
+    }
   }
+  ReportUnreadable(text, source, ValidUtf8(reason));
+  return std::nullopt;
+}
 
-  // The game would overwrite the text with a new profile at its next save;
-  // park a copy first, never over an earlier one.
-  const std::string base = saveKey + ".unreadable";
-  std::string backupKey;
-  bool kept = false;
-  for (int n = 1;; ++n) {
-    backupKey = n == 1 ? base : base + "." + std::to_string(n);
-    if (!engine::Prefs::HasKey(backupKey)) {
-      kept = engine::Prefs::SetString(backupKey, text);
-      break;
-    }
-    // The same text read again (no save in between) needs no second copy.
-    if (engine::Prefs::GetString(backupKey) == text) {
-      kept = true;
-      break;
-    }
-  }
-  if (kept)
+void DataManager::ReportUnreadable(const std::string& text, const std::string& source, const std::string& reason) {
+  const std::string backupKey = KeepProfileCopy(text);
+  if (!backupKey.empty())
     Log::Error(source + " holds unreadable text; kept it under " + backupKey + " and starting a new profile (" + reason +
                "). To restore that progress, repair the text under " + backupKey + " and store it as " + saveKey + " again");
   else
     Log::Error(source + " holds unreadable text (" + reason +
                ") and it could not be backed up; starting a new profile, which replaces it at the next save. "
                "Copy the text away by hand now to keep it");
-  return std::nullopt;
+}
+
+std::string DataManager::KeepProfileCopy(const std::string& text) {
+  // The game would overwrite the text at its next save; park a copy first,
+  // never over an earlier one.
+  const std::string base = saveKey + ".unreadable";
+  for (int n = 1;; ++n) {
+    const std::string backupKey = n == 1 ? base : base + "." + std::to_string(n);
+    if (!engine::Prefs::HasKey(backupKey)) return engine::Prefs::SetString(backupKey, text) ? backupKey : "";
+    // The same text read again (no save in between) needs no second copy.
+    if (engine::Prefs::GetString(backupKey) == text) return backupKey;
+  }
+}
+
+int DataManager::NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+    else if (c == ']' || c == '}') --depth;
+  }
+  return deepest;
+}
+
+std::string DataManager::ValidUtf8(const std::string& text) {
+  // A log line quoting stored bytes must stay valid UTF-8, or every JSON
+  // consumer of the log (the run report) fails on it.
+  const engine::Json asJson(text);
+  return engine::Json::parse(asJson.dump(-1, ' ', false, engine::Json::error_handler_t::replace)).get<std::string>();
 }
 
 // ---- files ----------------------------------------------------------------------
@@ -227,10 +274,15 @@ std::string DataManager::ReadJsonToString(const std::string& directory, const st
 std::optional<engine::Json> DataManager::ReadJsonToObject(const std::string& fileName) {
   const std::string text = ReadJsonToString(saveKey, fileName);
   if (text.empty()) return std::nullopt;
+  if (NestingDepth(text) > kMaxNesting) {
+    Log::Error(engine::Paths::Join(GetFullPath(saveKey), fileName) + " is nested deeper than " + std::to_string(kMaxNesting) +
+               " levels; fix or delete the file");
+    return std::nullopt;
+  }
   try {
     return engine::Json::parse(text);
   } catch (const engine::Json::exception& e) {
-    Log::Error(engine::Paths::Join(GetFullPath(saveKey), fileName) + " is not valid JSON (" + e.what() +
+    Log::Error(engine::Paths::Join(GetFullPath(saveKey), fileName) + " is not valid JSON (" + ValidUtf8(e.what()) +
                "); fix or delete the file");
     return std::nullopt;
   }

@@ -30,6 +30,17 @@ class DataManager {
   // and gives none, so the caller starts a new profile without losing it.
   static std::optional<PlayerGameProfile> PlayerGameProfileData();
   static void SetPlayerGameProfileData(const PlayerGameProfile& value);
+  // The profile's stored text as it is, empty when none is stored as text.
+  static std::string StoredProfileText();
+  // Parks text under the first free "GameData.unreadable" key (or the one
+  // already holding the same text) and returns that key; empty when the
+  // store refused it.
+  static std::string KeepProfileCopy(const std::string& text);
+  // Deepest nesting of arrays and objects in a JSON text.
+  static int NestingDepth(const std::string& text);
+  static constexpr int kMaxNesting = 64;
+  // Invalid byte sequences replaced by U+FFFD.
+  static std::string ValidUtf8(const std::string& text);
 
   // The data directory joined with dir; empty for a refused dir.
   static std::string GetFullPath(const std::string& dir);
@@ -82,6 +93,7 @@ class DataManager {
   static bool UsePrefs();
   static void EnsureSaveDirectory();
   static std::optional<PlayerGameProfile> ParseProfile(const std::string& text, const std::string& source);
+  static void ReportUnreadable(const std::string& text, const std::string& source, const std::string& reason);
 
   static inline std::optional<bool> usePrefsForTesting_;
 };

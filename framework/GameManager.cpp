@@ -1,6 +1,7 @@
 #include "framework/GameManager.h"
 
-#include <numeric>
+#include <algorithm>
+#include <climits>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -12,6 +13,13 @@ namespace Framework {
 CROWDIG_REGISTER_COMPONENT_NS(Framework, GameManager);
 
 namespace {
+// Coin and score sums stop at the ends of the range instead of wrapping: a
+// wrapped balance would be saved and kept.
+int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
 constexpr const char* kNotFirstSessionKey = "NotFirstSession";
 constexpr const char* kLastRandomLevelIndexKey = "lastRandomLevelIndex";
 constexpr float kWinPopupDelay = 3.0f;
@@ -24,7 +32,9 @@ GameManager* GameManager::Instance() {
 }
 
 int GameManager::LevelScore() const {
-  return std::accumulate(previousLevelScores.begin(), previousLevelScores.end(), 0) + levelScore + levelBonusScore;
+  int sum = SaturatingAdd(levelScore, levelBonusScore);
+  for (int s : previousLevelScores) sum = SaturatingAdd(sum, s);
+  return sum;
 }
 
 void GameManager::Awake() {
@@ -40,6 +50,7 @@ void GameManager::InitGameData() {
   if (std::optional<PlayerGameProfile> stored = DataManager::PlayerGameProfileData()) {
     engine::Log::Info("PlayerGameProfile found, loading values...");
     activeProfile = std::move(*stored);
+    RepairLoadedProfile();
     return;
   }
   activeProfile = PlayerGameProfile{};
@@ -53,6 +64,21 @@ void GameManager::InitGameData() {
     engine::Log::Error("GameManager on " + gameObject().Path() +
                        ": no active LevelManager in the scene; add one so a new profile gets its first level cycle");
   }
+  Save();
+}
+
+void GameManager::RepairLoadedProfile() {
+  if (!lm) return;
+  const std::string original = DataManager::StoredProfileText();
+  const std::vector<std::string> changes = lm->RepairStoredPosition(activeProfile);
+  if (changes.empty()) return;
+  std::string what;
+  for (const std::string& c : changes) what += (what.empty() ? "" : ", ") + c;
+  const std::string backupKey = DataManager::KeepProfileCopy(original);
+  engine::Log::Warning("GameData: repaired the stored profile, which does not fit the level data (" + what + "); " +
+                       (backupKey.empty() ? std::string("the original could not be backed up")
+                                          : "the original is kept under " + backupKey) +
+                       ". Playing on from the repaired position");
   Save();
 }
 
@@ -122,7 +148,7 @@ void GameManager::HandleBestScore() {
 void GameManager::WinGameAtCurrentLevel() {
   activeState = GameState::NotInGame;
   if (engine::Prefs::HasKey(kLastRandomLevelIndexKey)) engine::Prefs::DeleteKey(kLastRandomLevelIndexKey);
-  previousLevelScores.push_back(levelScore + levelBonusScore);
+  previousLevelScores.push_back(SaturatingAdd(levelScore, levelBonusScore));
   if (mm) {
     mm->UpdateLevelWinLabels();
     mm->UpdateInGameCurrencyLabel();
@@ -145,10 +171,10 @@ void GameManager::ReloadScene() {
 
 void GameManager::OnAddScore(int modifier, bool addBonus, bool combineBoth) {
   if (addBonus) {
-    levelBonusScore += modifier;
-    if (!combineBoth) ++levelScore;
+    levelBonusScore = SaturatingAdd(levelBonusScore, modifier);
+    if (!combineBoth) levelScore = SaturatingAdd(levelScore, 1);
   } else {
-    ++levelScore;  // a plain score step counts one whatever the modifier
+    levelScore = SaturatingAdd(levelScore, 1);  // a plain score step counts one whatever the modifier
   }
   // The state is not consulted: reaching the target always books the win.
   if (lm && levelScore >= lm->Current()->targetScore) WinGameAtCurrentLevel();
@@ -156,8 +182,8 @@ void GameManager::OnAddScore(int modifier, bool addBonus, bool combineBoth) {
 }
 
 void GameManager::OnAddCoins(int amount) {
-  activeProfile.coins += amount;
-  EOLCoinsCollected += amount;
+  activeProfile.coins = SaturatingAdd(activeProfile.coins, amount);
+  EOLCoinsCollected = SaturatingAdd(EOLCoinsCollected, amount);
   Save();
 }
 
@@ -171,7 +197,7 @@ void GameManager::ShowInterstitialAtWinOrFail() {
   // A stored counter of 0 would divide by zero; treat it as always due.
   const bool due = c != 0 ? t / c >= adCooldown_ : true;
   if (!due) return;
-  ++activeProfile.currentAdCycle;
+  activeProfile.currentAdCycle = SaturatingAdd(activeProfile.currentAdCycle, 1);
   Save();
 }
 

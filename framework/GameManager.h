@@ -99,6 +99,9 @@ class GameManager : public engine::Component {
  private:
   void CheckFirstSession();
   void InitGameData();
+  // A loaded profile that does not fit the level data is repaired, its
+  // original kept under a backup key, and saved.
+  void RepairLoadedProfile();
   void HandleBestScore();
   void Save() const;
 

@@ -1,6 +1,7 @@
 #include "framework/LevelManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 #include "engine/Log.h"
@@ -42,7 +43,10 @@ void LevelManager::Start() {
 void LevelManager::InitLevelCycleData() {
   const LevelsCycle& c = GameManager::Instance()->activeProfile.currentLevelsCycleData;
   activeLevelCycle = c;
-  currentLevelInCycle_ = currentLevel - cycleLength * c.cycleIndex;
+  // In 64 bits: a profile the repair could not check (no usable level data)
+  // may still hold any index.
+  const long long inCycle = static_cast<long long>(currentLevel) - static_cast<long long>(cycleLength) * c.cycleIndex;
+  currentLevelInCycle_ = static_cast<int>(std::clamp<long long>(inCycle, INT_MIN + 1LL, INT_MAX));
   currentLevelIndexInCycle_ = currentLevelInCycle_ - 1;
   gameCycleIndex = c.cycleIndex;
   dataGameCycleIndex_ = c.cycleIndex;
@@ -112,6 +116,60 @@ LevelsCycle LevelManager::GetCycleByCycleIndex(int ind) {
   LevelsCycle& authored = levelCycleData[ind];
   authored.cycleIndex = gameCycleIndex;
   return authored;
+}
+
+bool LevelManager::IsPlayableList(const std::vector<int>& numbers) const {
+  if (static_cast<int>(numbers.size()) < cycleLength) return false;
+  const int count = static_cast<int>(levels.size());
+  return std::all_of(numbers.begin(), numbers.end(), [count](int n) { return n >= 1 && n <= count; });
+}
+
+namespace {
+std::string ListText(const std::vector<int>& numbers) {
+  std::string out = "[";
+  for (size_t i = 0; i < numbers.size(); ++i) out += (i ? "," : "") + std::to_string(numbers[i]);
+  return out + "]";
+}
+}  // namespace
+
+std::vector<std::string> LevelManager::RepairStoredPosition(PlayerGameProfile& profile) const {
+  std::vector<std::string> changes;
+  // Nothing stored can be checked against scene data that is itself broken.
+  if (cycleLength < 1 || levels.empty()) return changes;
+  const long long length = cycleLength;
+  // Every level of the cycle, and the one after it, must be a 32-bit number,
+  // so winning through the cycle never overflows.
+  auto fits = [length](long long index) { return index >= 0 && length * (index + 1) < INT_MAX; };
+
+  LevelsCycle& cycle = profile.currentLevelsCycleData;
+  if (!fits(cycle.cycleIndex)) {
+    long long index = (std::max(profile.currentLevel, 1) - 1LL) / length;
+    // A level past every reachable cycle: start the cycles over.
+    if (!fits(index)) index = 0;
+    changes.push_back("cycleIndex " + std::to_string(cycle.cycleIndex) + " -> " + std::to_string(index));
+    cycle.cycleIndex = static_cast<int>(index);
+  }
+  const long long first = length * cycle.cycleIndex + 1, last = length * (cycle.cycleIndex + 1);
+  const int level = static_cast<int>(std::clamp<long long>(profile.currentLevel, first, last));
+  if (level != profile.currentLevel) {
+    changes.push_back("currentLevel " + std::to_string(profile.currentLevel) + " -> " + std::to_string(level));
+    profile.currentLevel = level;
+  }
+  if (!IsPlayableList(cycle.levelNumbers)) {
+    LevelsCycle rebuilt;
+    const auto index = static_cast<size_t>(cycle.cycleIndex);
+    if (index < levelCycleData.size() && IsPlayableList(levelCycleData[index].levelNumbers)) {
+      rebuilt = levelCycleData[index];
+    } else {
+      rebuilt.cycleName = "Random" + std::to_string(engine::Random::Range(1000, 10000));
+      rebuilt.levelNumbers = GenerateRandomLevelCycleLevels(levels);
+    }
+    rebuilt.cycleIndex = cycle.cycleIndex;
+    changes.push_back("levelNumbers " + ListText(cycle.levelNumbers) + " -> " + ListText(rebuilt.levelNumbers) +
+                      " (cycle \"" + rebuilt.cycleName + "\")");
+    cycle = std::move(rebuilt);
+  }
+  return changes;
 }
 
 std::vector<int> LevelManager::GenerateRandomLevelCycleLevels(const std::vector<engine::Ref<LevelConfig>>& levelList) const {

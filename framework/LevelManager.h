@@ -11,6 +11,7 @@
 #include "engine/Reflect.h"
 #include "framework/LevelConfig.h"
 #include "framework/LevelsCycle.h"
+#include "framework/PlayerGameProfile.h"
 
 namespace Framework {
 
@@ -48,6 +49,14 @@ class LevelManager : public engine::Component {
   // Authored cycle `ind` or, past the authored ones, a new random cycle that
   // is also put into the profile.
   LevelsCycle GetCycleByCycleIndex(int ind);
+  // Brings a stored position that does not fit this scene's level data back
+  // into line: a cycle index that is negative or whose levels would not fit
+  // a 32-bit level number is derived from the level again, the level is
+  // clamped into its cycle's range, and a level list the scene cannot play is
+  // rebuilt (the authored cycle, or a new random draw). Returns one "what ->
+  // what" entry per change; empty when the profile fits or when the scene's
+  // own level data is unusable (reported by ValidationProblems).
+  std::vector<std::string> RepairStoredPosition(PlayerGameProfile& profile) const;
   // cycleLength level numbers drawn from 1..levels.size(), distinct while
   // there are enough levels.
   std::vector<int> GenerateRandomLevelCycleLevels(const std::vector<engine::Ref<LevelConfig>>& levelList) const;
@@ -68,6 +77,7 @@ class LevelManager : public engine::Component {
   void InitLevelCycleData();
   int GetRealCurrentLevelIndexFromCycle() const;
   void UpdateLevelCycleData();
+  bool IsPlayableList(const std::vector<int>& numbers) const;
 
   int currentLevelInCycle_ = 1;
   int currentLevelIndexInCycle_ = 0;

@@ -181,22 +181,21 @@ TEST_F(GameSceneTest, RandomDrawEndsWhenCycleLengthExceedsTheLevels) {
   for (int n : numbers) EXPECT_TRUE(n >= 1 && n <= 4) << n;
 }
 
-struct BadStoredCycle {
+struct BadCycle {
   const char* name;
-  PlayerGameProfile profile;
+  LevelsCycle cycle;
   const char* message;
 };
-void PrintTo(const BadStoredCycle& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCycle& c, std::ostream* os) { *os << c.name; }
 
-class CurrentOutOfRangeTest : public GameSceneTest, public ::testing::WithParamInterface<BadStoredCycle> {};
+class CurrentOutOfRangeTest : public GameSceneTest, public ::testing::WithParamInterface<BadCycle> {};
 
-TEST_P(CurrentOutOfRangeTest, StopsTheStepWithARangeErrorSayingWhatToFix) {
-  Store(GetParam().profile);
+// A stored profile is brought in line with the level data when it is read;
+// Current itself still refuses a cycle it cannot map, saying what to fix.
+TEST_P(CurrentOutOfRangeTest, RejectsThePositionWithARangeErrorSayingWhatToFix) {
   Open();
   Frame();
-
-  EXPECT_TRUE(Logged(LogLevel::Error, "LevelManager on Game/LevelManager: Start stopped: ")) << Errors().size();
-  EXPECT_TRUE(Logged(LogLevel::Error, GetParam().message));
+  lm().activeLevelCycle = GetParam().cycle;
   try {
     lm().Current();
     FAIL() << "Current accepted a position outside its list";
@@ -207,11 +206,11 @@ TEST_P(CurrentOutOfRangeTest, StopsTheStepWithARangeErrorSayingWhatToFix) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CurrentOutOfRangeTest,
-    ::testing::Values(BadStoredCycle{"NumberPastTheLevels", ProfileAt(1, {"Bad", 0, {9, 1, 2}}),
-                                     "names level 9 but levelDataParent has 4 levels; use level numbers from 1 to 4"},
-                      BadStoredCycle{"NumberZero", ProfileAt(1, {"Bad", 0, {0, 1, 2}}), "names level 0"},
-                      BadStoredCycle{"CycleTooShort", ProfileAt(2, {"Short", 0, {1}}),
-                                     "cycle \"Short\", which lists 1 levels; give every cycle at least cycleLength (3)"}),
+    ::testing::Values(BadCycle{"NumberPastTheLevels", {"Bad", 0, {9, 1, 2}},
+                               "names level 9 but levelDataParent has 4 levels; use level numbers from 1 to 4"},
+                      BadCycle{"NumberZero", {"Bad", 0, {0, 1, 2}}, "names level 0"},
+                      BadCycle{"CycleTooShort", {"Short", 0, {}},
+                               "cycle \"Short\", which lists 0 levels; give every cycle at least cycleLength (3)"}),
     [](const auto& info) { return info.param.name; });
 
 struct ValidationCase {
