@@ -6,6 +6,7 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/audio/AudioService.h"
+#include "framework/DataManager.h"
 #include "framework/GameManager.h"
 #include "framework/ShopManager.h"
 
@@ -62,7 +63,11 @@ void AddMenus(engine::Json& report) {
 void AddGameReport(engine::Json& report) {
   AddGameStateReport(report);
   AddMenus(report);
-  report["GameData"] = engine::Prefs::HasKey("GameData") ? engine::Json(engine::Prefs::GetString("GameData")) : engine::Json(nullptr);
+  // Stored text is not necessarily valid UTF-8 (it is kept as found until
+  // the game reads it); the report must stay writable either way.
+  report["GameData"] = engine::Prefs::HasKey("GameData")
+                           ? engine::Json(Framework::DataManager::ValidUtf8(engine::Prefs::GetString("GameData")))
+                           : engine::Json(nullptr);
   report["NotFirstSession"] = engine::Prefs::HasKey("NotFirstSession") ? engine::Json(engine::Prefs::GetInt("NotFirstSession")) : engine::Json(nullptr);
   // The shop's view is showing; false without a shop.
   const Framework::GameManager* gm = Framework::GameManager::Instance();

@@ -26,7 +26,9 @@ int RunHeadless(const app::Options& o) {
   if (!o.inputFile.empty()) input = app::InputTimeline::FromFile(o.inputFile);
   else if (o.demo) input = app::InputTimeline::Demo();
   const engine::Json report = app::Runner::Run(o.run, std::move(input));
-  const std::string text = report.dump(2) + "\n";
+  // Any text that still carries invalid UTF-8 is written with U+FFFD rather
+  // than losing the whole report.
+  const std::string text = report.dump(2, ' ', false, engine::Json::error_handler_t::replace) + "\n";
   if (o.reportFile.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   } else {

@@ -298,4 +298,26 @@ TEST(Options, DebugControlsAreOptIn) {
   }
 }
 
+// Stored text with invalid UTF-8: before the game scene reads it the report
+// quotes it, after that the error line does; the report must stay writable.
+class InvalidUtf8Run : public RunnerFlow, public ::testing::WithParamInterface<double> {};
+
+TEST_P(InvalidUtf8Run, ReportCarriesTheTextEscaped) {
+  const std::string bad = "{\"currentLevelsCycleData\":{\"cycleName\":\"Cycle \xFF\xC3\"}}";
+  engine::Prefs::SetString("GameData", bad);
+
+  const engine::Json r = Run(app::InputTimeline(), GetParam());
+
+  std::string text;
+  ASSERT_NO_THROW(text = r.dump(2)) << "the report holds invalid UTF-8";
+  if (r["scene"] == "scenes/game.json") {
+    EXPECT_EQ(engine::Prefs::GetString("GameData.unreadable"), bad);
+    EXPECT_NE(text.find("kept it under GameData.unreadable"), std::string::npos);
+  } else {
+    EXPECT_NE(r["GameData"].get<std::string>().find("Cycle \xEF\xBF\xBD"), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, InvalidUtf8Run, ::testing::Values(0.5, 3.0));
+
 }  // namespace
