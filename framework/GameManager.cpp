@@ -69,9 +69,10 @@ void GameManager::InitGameData() {
 
 void GameManager::RepairLoadedProfile() {
   if (!lm) return;
-  const std::string original = DataManager::StoredProfileText();
   const std::vector<std::string> changes = lm->RepairStoredPosition(activeProfile);
   if (changes.empty()) return;
+  // Still the text as loaded: nothing has been saved since.
+  const std::string original = DataManager::StoredProfileText();
   std::string what;
   for (const std::string& c : changes) what += (what.empty() ? "" : ", ") + c;
   const std::string backupKey = DataManager::KeepProfileCopy(original);
