@@ -2,6 +2,8 @@
 // The window's frame loop as a small state driven by SDL's events: running
 // until a quit, suspended while the window cannot be seen or the app is in
 // the background, and the game clock, which stands still while suspended.
+// A desktop window that loses focus is not suspended: it asks the game to
+// pause itself, so the player comes back to the pause panel.
 #include <SDL2/SDL.h>
 
 #include <functional>
@@ -16,6 +18,7 @@ class WindowLoop {
     std::function<void(bool suspended)> suspend;  // audio off or on, touches ended
     std::function<void()> resized;
     std::function<void(const SDL_Event&)> input;  // everything the loop does not take
+    std::function<void()> focusLost;               // desktop only: the game's own pause
   };
   // One long frame (a stall, a debugger) never becomes one big step of game time.
   static constexpr float kMaxFrameTime = 0.1f;
@@ -23,7 +26,7 @@ class WindowLoop {
   static constexpr int kSuspendedWaitMs = 250;
 
   // pauseOnFocusLoss: a phone loses focus when the system covers the app; a
-  // desktop window keeps playing behind another one.
+  // desktop window keeps drawing behind another one and calls focusLost.
   WindowLoop(Hooks hooks, Clock now, bool pauseOnFocusLoss);
   // A steady clock, and focus loss pauses on phones only.
   explicit WindowLoop(Hooks hooks);
@@ -51,5 +54,11 @@ class WindowLoop {
   unsigned reasons_ = 0;
   double last_;
 };
+
+// Seconds to sleep after a frame that was busy (ticking, drawing, swapping)
+// for `busySeconds`, so frames come no faster than the display refreshes: a
+// driver that ignores vsync would otherwise spin a core on a menu. A refresh
+// rate the display does not report (0) counts as 60 Hz.
+double FrameCapSleep(double busySeconds, int refreshHz);
 
 }  // namespace app

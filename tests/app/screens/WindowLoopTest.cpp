@@ -33,7 +33,8 @@ class WindowLoopTest : public ::testing::Test {
   app::WindowLoop MakeLoop(bool pauseOnFocusLoss) {
     return app::WindowLoop({.suspend = [this](bool s) { suspendCalls.push_back(s); },
                             .resized = [this] { ++resizes; },
-                            .input = [this](const SDL_Event& e) { inputs.push_back(e.type); }},
+                            .input = [this](const SDL_Event& e) { inputs.push_back(e.type); },
+                            .focusLost = [this] { ++focusLosses; }},
                            [this] { return now; }, pauseOnFocusLoss);
   }
   // Queues the events as the platform would and lets the loop take them.
@@ -44,7 +45,7 @@ class WindowLoopTest : public ::testing::Test {
 
   double now = 100.0;
   std::vector<bool> suspendCalls;
-  int resizes = 0;
+  int resizes = 0, focusLosses = 0;
   std::vector<Uint32> inputs;
 };
 
@@ -104,11 +105,39 @@ TEST_F(WindowLoopTest, StaysSuspendedUntilEveryCauseIsGone) {
   EXPECT_EQ(suspendCalls, (std::vector<bool>{true, false}));
 }
 
-TEST_F(WindowLoopTest, ADesktopWindowKeepsPlayingWithoutFocus) {
+TEST_F(WindowLoopTest, ADesktopWindowThatLosesFocusAsksTheGameToPause) {
   app::WindowLoop loop = MakeLoop(false);
   Deliver(loop, {Window(SDL_WINDOWEVENT_FOCUS_LOST)});
-  EXPECT_FALSE(loop.suspended());
+  EXPECT_FALSE(loop.suspended()) << "the loop keeps drawing the pause panel";
   EXPECT_TRUE(suspendCalls.empty());
+  EXPECT_EQ(focusLosses, 1);
+  Deliver(loop, {Window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+  EXPECT_EQ(focusLosses, 1) << "coming back leaves the game paused until RESUME";
+}
+
+TEST_F(WindowLoopTest, APhoneSuspendsOnFocusLossInsteadOfPausingTheGame) {
+  app::WindowLoop loop = MakeLoop(true);
+  Deliver(loop, {Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+  EXPECT_TRUE(loop.suspended());
+  EXPECT_EQ(focusLosses, 0);
+}
+
+// The frame cap sleeps what is left of the display's period.
+TEST(FrameCap, SleepsTheRestOfTheRefreshPeriod) {
+  const struct {
+    const char* what;
+    double busy;
+    int hz;
+    double sleep;
+  } cases[] = {
+      {"an idle menu at 60 Hz", 0.004, 60, 1.0 / 60 - 0.004},
+      {"a slow frame is not slowed further", 0.030, 60, 0},
+      {"exactly one period", 1.0 / 60, 60, 0},
+      {"a 144 Hz display", 0.002, 144, 1.0 / 144 - 0.002},
+      {"a display that reports no rate counts as 60 Hz", 0.004, 0, 1.0 / 60 - 0.004},
+      {"a clock that stepped back: one whole period", -0.5, 60, 1.0 / 60},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(app::FrameCapSleep(c.busy, c.hz), c.sleep, 1e-12) << c.what;
 }
 
 TEST_F(WindowLoopTest, QuitEndsTheLoopEvenWhileSuspended) {
