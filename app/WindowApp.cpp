@@ -231,8 +231,8 @@ int RunWindow(const Options& o) {
                        },
                    .focusLost = [] { PauseLevel(); }});
 
+  FramePacer pacer;
   while (loop.running()) {
-    const auto frameStart = Clock::now();
     engine::Input::BeginFrame();
     loop.Pump();
     if (!loop.running()) break;
@@ -261,8 +261,7 @@ int RunWindow(const Options& o) {
     frameMsTotal += busy * 1000;
     frameMsWorst = std::max(frameMsWorst, busy * 1000);
     ++framesDrawn;
-    // Measured from before the events were taken: the whole frame counts.
-    const double sleep = FrameCapSleep(std::chrono::duration<double>(Clock::now() - frameStart).count(), refreshHz);
+    const double sleep = pacer.SleepAt(std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), refreshHz);
     if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
   }
   engine::AudioService::Get().CloseOutput();

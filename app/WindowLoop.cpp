@@ -86,12 +86,18 @@ void WindowLoop::Set(Reason r, bool on) {
   if (hooks_.suspend) hooks_.suspend(suspended());
 }
 
-double FrameCapSleep(double busySeconds, int refreshHz) {
+double FramePacer::SleepAt(double now, int refreshHz) {
   constexpr int kUnknownRefreshHz = 60;
   const double period = 1.0 / (refreshHz > 0 ? refreshHz : kUnknownRefreshHz);
-  // A clock that stepped back says nothing about the frame: one whole period.
-  if (busySeconds < 0) return period;
-  return std::max(0.0, period - busySeconds);
+  const double next = due_ + period;
+  // The first frame, a slow one, or a clock that stepped back: count from here.
+  if (!started_ || now >= next || now < due_) {
+    started_ = true;
+    due_ = now;
+    return 0;
+  }
+  due_ = next;
+  return next - now;
 }
 
 float WindowLoop::FrameTime() {

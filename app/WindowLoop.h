@@ -55,10 +55,21 @@ class WindowLoop {
   double last_;
 };
 
-// Seconds to sleep after a frame that was busy (ticking, drawing, swapping)
-// for `busySeconds`, so frames come no faster than the display refreshes: a
-// driver that ignores vsync would otherwise spin a core on a menu. A refresh
-// rate the display does not report (0) counts as 60 Hz.
-double FrameCapSleep(double busySeconds, int refreshHz);
+// Keeps frames from coming faster than the display refreshes: a driver that
+// ignores vsync would otherwise spin a core on a menu. Frames are due one
+// period apart, so a sleep that wakes late is made up by the next one; a
+// frame that ends past its successor's time starts the count afresh rather
+// than rushing to catch up. A refresh rate the display does not report (0)
+// counts as 60 Hz.
+class FramePacer {
+ public:
+  // Seconds to sleep now, at the end of a frame (`now` on a steady clock),
+  // before the next one starts.
+  double SleepAt(double now, int refreshHz);
+
+ private:
+  double due_ = 0;  // when the frame that just ended was due to start
+  bool started_ = false;
+};
 
 }  // namespace app

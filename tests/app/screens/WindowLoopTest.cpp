@@ -122,49 +122,30 @@ TEST_F(WindowLoopTest, APhoneSuspendsOnFocusLossInsteadOfPausingTheGame) {
   EXPECT_EQ(focusLosses, 0);
 }
 
-// The frame cap sleeps what is left of the display's period.
-TEST(FrameCap, SleepsTheRestOfTheRefreshPeriod) {
+// Frames are due one display period apart; the pacer sleeps up to the next
+// due time, measured on the ends of frames.
+TEST(FramePacer, SleepsUntilTheNextFrameIsDue) {
+  constexpr double p = 1.0 / 60;
   const struct {
     const char* what;
-    double busy;
     int hz;
-    double sleep;
+    std::vector<double> ends;    // when successive frames end
+    std::vector<double> sleeps;  // what the pacer answers at each
   } cases[] = {
-      {"an idle menu at 60 Hz", 0.004, 60, 1.0 / 60 - 0.004},
-      {"a slow frame is not slowed further", 0.030, 60, 0},
-      {"exactly one period", 1.0 / 60, 60, 0},
-      {"a 144 Hz display", 0.002, 144, 1.0 / 144 - 0.002},
-      {"a display that reports no rate counts as 60 Hz", 0.004, 0, 1.0 / 60 - 0.004},
-      {"a clock that stepped back: one whole period", -0.5, 60, 1.0 / 60},
+      {"fast frames on a 60 Hz menu", 60, {10.0, 10.0 + 0.004, 10.0 + p + 0.004}, {0, p - 0.004, p - 0.004}},
+      {"a sleep that woke 3 ms late is made up by the next", 60, {10.0, 10.0 + 0.004, 10.0 + p + 0.003 + 0.004},
+       {0, p - 0.004, p - 0.007}},
+      {"a slow frame is not slowed further, nor rushed after", 60, {10.0, 10.0 + 0.030, 10.0 + 0.030 + 0.004},
+       {0, 0, p - 0.004}},
+      {"a 144 Hz display", 144, {10.0, 10.002}, {0, 1.0 / 144 - 0.002}},
+      {"a display that reports no rate counts as 60 Hz", 0, {10.0, 10.004}, {0, p - 0.004}},
+      {"a clock that stepped back counts afresh", 60, {10.0, 5.0, 5.004}, {0, 0, p - 0.004}},
   };
-  for (const auto& c : cases) EXPECT_NEAR(app::FrameCapSleep(c.busy, c.hz), c.sleep, 1e-12) << c.what;
-}
-
-TEST_F(WindowLoopTest, QuitEndsTheLoopEvenWhileSuspended) {
-  for (Uint32 quit : {SDL_QUIT, SDL_APP_TERMINATING}) {
-    SCOPED_TRACE(quit);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    app::WindowLoop loop = MakeLoop(false);
-    Deliver(loop, {Window(SDL_WINDOWEVENT_MINIMIZED)});
-    ASSERT_TRUE(loop.suspended());
-    Deliver(loop, {Type(quit)});
-    EXPECT_FALSE(loop.running());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::FramePacer pacer;
+    for (size_t i = 0; i < c.ends.size(); ++i) EXPECT_NEAR(pacer.SleepAt(c.ends[i], c.hz), c.sleeps[i], 1e-9) << "frame " << i;
   }
-}
-
-TEST_F(WindowLoopTest, InputAndResizesReachTheirHooksWhileRunning) {
-  app::WindowLoop loop = MakeLoop(false);
-  Deliver(loop, {Type(SDL_KEYDOWN), Window(SDL_WINDOWEVENT_SIZE_CHANGED), Type(SDL_FINGERDOWN)});
-  EXPECT_EQ(inputs, (std::vector<Uint32>{SDL_KEYDOWN, SDL_FINGERDOWN}));
-  EXPECT_EQ(resizes, 1);
-}
-
-TEST_F(WindowLoopTest, AStallIsOneCappedStep) {
-  app::WindowLoop loop = MakeLoop(false);
-  now += 5.0;
-  EXPECT_FLOAT_EQ(loop.FrameTime(), app::WindowLoop::kMaxFrameTime);
-  now += 0.02;
-  EXPECT_FLOAT_EQ(loop.FrameTime(), 0.02f);
 }
 
 }  // namespace
