@@ -122,6 +122,33 @@ TEST_F(WindowLoopTest, APhoneSuspendsOnFocusLossInsteadOfPausingTheGame) {
   EXPECT_EQ(focusLosses, 0);
 }
 
+TEST_F(WindowLoopTest, QuitEndsTheLoopEvenWhileSuspended) {
+  for (Uint32 quit : {SDL_QUIT, SDL_APP_TERMINATING}) {
+    SCOPED_TRACE(quit);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    app::WindowLoop loop = MakeLoop(false);
+    Deliver(loop, {Window(SDL_WINDOWEVENT_MINIMIZED)});
+    ASSERT_TRUE(loop.suspended());
+    Deliver(loop, {Type(quit)});
+    EXPECT_FALSE(loop.running());
+  }
+}
+
+TEST_F(WindowLoopTest, InputAndResizesReachTheirHooksWhileRunning) {
+  app::WindowLoop loop = MakeLoop(false);
+  Deliver(loop, {Type(SDL_KEYDOWN), Window(SDL_WINDOWEVENT_SIZE_CHANGED), Type(SDL_FINGERDOWN)});
+  EXPECT_EQ(inputs, (std::vector<Uint32>{SDL_KEYDOWN, SDL_FINGERDOWN}));
+  EXPECT_EQ(resizes, 1);
+}
+
+TEST_F(WindowLoopTest, AStallIsOneCappedStep) {
+  app::WindowLoop loop = MakeLoop(false);
+  now += 5.0;
+  EXPECT_FLOAT_EQ(loop.FrameTime(), app::WindowLoop::kMaxFrameTime);
+  now += 0.02;
+  EXPECT_FLOAT_EQ(loop.FrameTime(), 0.02f);
+}
+
 // Frames are due one display period apart; the pacer sleeps up to the next
 // due time, measured on the ends of frames.
 TEST(FramePacer, SleepsUntilTheNextFrameIsDue) {
