@@ -110,8 +110,8 @@ void ToggleFullscreen(SDL_Window* window) {
 // draw over their whole target, so they cannot be pointed at part of one.
 class LetterboxTarget {
  public:
-  // Binds the target for `view`'s size (null when the view is the whole
-  // drawable or the target cannot be made: draw straight to the window).
+  // Binds the target for `view`'s size; false when the view is the whole
+  // drawable or the target cannot be made: draw straight to the window then.
   bool Begin(const ScreenRect& view, engine::Vector2Int drawable) {
     if (view.w == drawable.x && view.h == drawable.y) {
       target_.reset();

@@ -84,7 +84,7 @@ void WindowInput::HandlePad(const SDL_Event& e) {
       SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
       if (!pad) return;
       const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-      // SDL announces pads present at start-up once more after init.
+      // Opening a pad that is open already only adds a reference: keep one.
       if (pads_.contains(id)) return SDL_GameControllerClose(pad);
       pads_[id] = pad;
       return;
