@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "app/WindowFit.h"
 #include "app/WindowLoop.h"
@@ -24,6 +25,7 @@
 #include "engine/render/Renderer.h"
 #include "digging/DigRender.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/render/Gl.h"
 #include "engine/render/UiRenderer.h"
 
 namespace app {
@@ -88,6 +90,57 @@ class WindowPlacer {
   bool framed_ = false;
 };
 
+// The display's refresh rate, or 0 when it does not say.
+int RefreshRate(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+void ToggleFullscreen(SDL_Window* window) {
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  // The desktop's own mode: no mode switch, and the game is letterboxed in it.
+  if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    engine::Log::Warning(std::string("crowdig: cannot switch fullscreen: ") + SDL_GetError());
+}
+
+// Draws the game into an offscreen target of the letterbox's size and
+// copies that into the middle of a black window: the scene and UI renderers
+// draw over their whole target, so they cannot be pointed at part of one.
+class LetterboxTarget {
+ public:
+  // Binds the target for `view`'s size; false when the view is the whole
+  // drawable or the target cannot be made: draw straight to the window then.
+  bool Begin(const ScreenRect& view, engine::Vector2Int drawable) {
+    if (view.w == drawable.x && view.h == drawable.y) {
+      target_.reset();
+      return false;
+    }
+    if (!target_ || target_->width() != view.w || target_->height() != view.h)
+      target_ = std::make_unique<engine::RenderTexture>(view.w, view.h, engine::TextureFormat::RGBA8, true);
+    engine::RenderTexture::SetActive(target_.get());
+    if (engine::RenderTexture::Active() != target_.get()) {
+      target_.reset();
+      return false;
+    }
+    return true;
+  }
+  void End(const ScreenRect& view) {
+    GLint fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    engine::RenderTexture::SetActive(nullptr);
+    engine::RenderTexture::ClearActive(engine::Color(0, 0, 0, 1), false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(fbo));
+    glBlitFramebuffer(0, 0, view.w, view.h, view.x, view.y, view.x + view.w, view.y + view.h, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    engine::RenderTexture::SetActive(nullptr);
+  }
+
+ private:
+  std::unique_ptr<engine::RenderTexture> target_;
+};
+
 }  // namespace
 
 int RunWindow(const Options& o) {
@@ -129,14 +182,31 @@ int RunWindow(const Options& o) {
   engine::SceneRenderer scene(renderer);
   engine::UiRenderer ui(renderer);
   WindowInput input;
+  ScreenRect view;
+  int refreshHz = 0;
   auto updateScreen = [&] {
     int w = 0, h = 0;
     SDL_GetWindowSize(ctx->window(), &w, &h);
-    const engine::Vector2 px(ctx->drawableSize());
-    input.SetScreen(px, w > 0 ? px.x / static_cast<float>(w) : 1.0f);
+    const engine::Vector2Int drawable = ctx->drawableSize();
+    view = Letterbox(drawable.x, drawable.y);
+    input.SetScreen(view, engine::Vector2(drawable), w > 0 ? static_cast<float>(drawable.x) / static_cast<float>(w) : 1.0f);
+    refreshHz = RefreshRate(ctx->window());
   };
   updateScreen();
+  LetterboxTarget letterbox;
+  // Pads plugged in before the start are announced as added, like later ones.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    engine::Log::Info(std::string("crowdig: no gamepads (") + SDL_GetError() + ")");
+  struct PadRef {
+    WindowInput& input;
+    ~PadRef() {
+      input.CloseGamepads();
+      SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+  } padRef{input};
   const std::string audioNote = engine::AudioService::Get().OpenOutput();
+  // The one thing a player without sound needs to hear; SDL's reason is for --verbose.
+  if (!engine::AudioService::Get().hasRealOutput()) std::fprintf(stderr, "crowdig: no audio device; playing silently\n");
   engine::Log::Info("crowdig: " + ctx->rendererName() + "; " + audioNote);
 
   using Clock = std::chrono::steady_clock;
@@ -152,8 +222,16 @@ int RunWindow(const Options& o) {
                          ctx->UpdateDrawableSize();
                          updateScreen();
                        },
-                   .input = [&](const SDL_Event& e) { input.Handle(e); }});
+                   .input =
+                       [&](const SDL_Event& e) {
+                         // F11 and Alt+Enter belong to the window, not the game.
+                         if (e.type == SDL_KEYDOWN && WindowKeyOf(e.key) == WindowKey::ToggleFullscreen)
+                           return ToggleFullscreen(ctx->window());
+                         input.Handle(e);
+                       },
+                   .focusLost = [] { PauseLevel(); }});
 
+  FramePacer pacer;
   while (loop.running()) {
     engine::Input::BeginFrame();
     loop.Pump();
@@ -168,19 +246,23 @@ int RunWindow(const Options& o) {
     world.Tick(dt);
     engine::AudioService::Get().Update(&world, world.frameCount(), dt);
 
-    const engine::Vector2Int px = ctx->drawableSize();
     renderer.BeginFrame();
     engine::RenderTexture::SetActive(nullptr);
+    const bool boxed = letterbox.Begin(view, ctx->drawableSize());
+    const engine::Vector2Int px = boxed ? engine::Vector2Int(view.w, view.h) : ctx->drawableSize();
     scene.Draw(world, px);
     // The UI model lays out and hit-tests below the same notch the renderer keeps clear.
     const float safeTop = o.fakeSafeArea ? FakeSafeAreaPixels(input.pixelsPerPoint()) : 0.0f;
     engine::Input::SetSafeAreaTop(safeTop);
     ui.Draw(world, px, safeTop);
+    if (boxed) letterbox.End(view);
     ctx->SwapBuffers();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
-    frameMsTotal += ms;
-    frameMsWorst = std::max(frameMsWorst, ms);
+    const double busy = std::chrono::duration<double>(Clock::now() - now).count();
+    frameMsTotal += busy * 1000;
+    frameMsWorst = std::max(frameMsWorst, busy * 1000);
     ++framesDrawn;
+    const double sleep = pacer.SleepAt(std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), refreshHz);
+    if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
   }
   engine::AudioService::Get().CloseOutput();
   if (framesDrawn > 0)

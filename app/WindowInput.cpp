@@ -1,11 +1,34 @@
 #include "app/WindowInput.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/World.h"
+#include "framework/MenuManager.h"
 
 namespace app {
 
+namespace {
+
+constexpr int kAspectW = 9, kAspectH = 16;
+
+bool Shown(const engine::Ref<engine::GameObject>& view) { return view && view->activeSelf(); }
+
+Framework::MenuManager* Menus() {
+  if (!engine::World::HasCurrent()) return nullptr;
+  return engine::World::Current().FindObjectOfType<Framework::MenuManager>();
+}
+
+}  // namespace
+
 void WindowInput::SetScreen(engine::Vector2 pixels, float pixelsPerPoint) {
-  screen_ = pixels;
+  SetScreen(ScreenRect{0, 0, static_cast<int>(pixels.x), static_cast<int>(pixels.y)}, pixels, pixelsPerPoint);
+}
+
+void WindowInput::SetScreen(const ScreenRect& view, engine::Vector2 drawable, float pixelsPerPoint) {
+  screen_ = {static_cast<float>(view.w), static_cast<float>(view.h)};
+  drawable_ = drawable;
+  origin_ = {static_cast<float>(view.x), static_cast<float>(view.y)};
   pixelsPerPoint_ = pixelsPerPoint;
   engine::Input::SetScreenSize(screen_);
 }
@@ -16,7 +39,8 @@ void WindowInput::Handle(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       usedTouch_ = true;
-      const engine::Vector2 p(e.tfinger.x * screen_.x, (1.0f - e.tfinger.y) * screen_.y);
+      const engine::Vector2 p =
+          engine::Vector2(e.tfinger.x * drawable_.x, (1.0f - e.tfinger.y) * drawable_.y) - origin_;
       const int id = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) break;
       if (e.type == SDL_FINGERDOWN) Down(id, p);
@@ -44,8 +68,61 @@ void WindowInput::Handle(const SDL_Event& e) {
       if (e.key.repeat) break;
       if (auto k = KeyOf(e.key.keysym.scancode)) engine::Input::SetKey(*k, e.type == SDL_KEYDOWN);
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: HandlePad(e); break;
     default: break;
   }
+}
+
+void WindowInput::HandlePad(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      // `which` is a device index here and an instance id everywhere else.
+      SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+      if (!pad) return;
+      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+      // Opening a pad that is open already only adds a reference: keep one.
+      if (pads_.contains(id)) return SDL_GameControllerClose(pad);
+      pads_[id] = pad;
+      return;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+      }
+      // A pad pulled out mid-turn sends no release: nothing stays held.
+      padLeft_ = padRight_ = false;
+      engine::Input::SetPadDpad(false, false);
+      engine::Input::SetPadStick(0);
+      return;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        engine::Input::SetPadStick(std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f));
+      return;
+    default: break;
+  }
+  const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+  switch (e.cbutton.button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: padLeft_ = down; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: padRight_ = down; break;
+    // The pad's Start is the back key: pause and resume a level, close panels.
+    case SDL_CONTROLLER_BUTTON_START: engine::Input::SetKey(engine::Key::Escape, down); return;
+    case SDL_CONTROLLER_BUTTON_A:
+      if (down) TapPrimaryButton();
+      return;
+    default: return;
+  }
+  engine::Input::SetPadDpad(padLeft_, padRight_);
+}
+
+void WindowInput::CloseGamepads() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  pads_.clear();
 }
 
 void WindowInput::CancelAll() {
@@ -78,7 +155,8 @@ std::optional<engine::Key> WindowInput::KeyOf(SDL_Scancode s) {
 }
 
 engine::Vector2 WindowInput::MousePixels(int x, int y) const {
-  return {static_cast<float>(x) * pixelsPerPoint_, screen_.y - static_cast<float>(y) * pixelsPerPoint_};
+  return engine::Vector2(static_cast<float>(x) * pixelsPerPoint_, drawable_.y - static_cast<float>(y) * pixelsPerPoint_) -
+         origin_;
 }
 
 int WindowInput::FingerIndex(SDL_FingerID f, bool create) {
@@ -102,6 +180,8 @@ engine::Button* WindowInput::ButtonAt(engine::Vector2 p) const {
 }
 
 void WindowInput::Down(int id, engine::Vector2 p) {
+  // The bars beside the game are not part of it.
+  if (p.x < 0 || p.y < 0 || p.x > screen_.x || p.y > screen_.y) return;
   engine::Input::SetTouch(id, engine::TouchPhase::Began, p);
   if (engine::Button* b = ButtonAt(p)) {
     b->SetPressed(true);
@@ -118,6 +198,65 @@ void WindowInput::Up(int id, engine::Vector2 p) {
   if (!b) return;
   b->SetPressed(false);
   if (ButtonAt(p) == b.get()) b->Tap();
+}
+
+}  // namespace app
+
+namespace app {
+
+WindowKey WindowKeyOf(const SDL_KeyboardEvent& key) {
+  if (key.type != SDL_KEYDOWN || key.repeat) return WindowKey::None;
+  const SDL_Scancode s = key.keysym.scancode;
+  if (s == SDL_SCANCODE_F11) return WindowKey::ToggleFullscreen;
+  const bool enter = s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER;
+  // Alt+Enter only: a plain Enter is the game's.
+  if (enter && (key.keysym.mod & KMOD_ALT) != 0) return WindowKey::ToggleFullscreen;
+  return WindowKey::None;
+}
+
+ScreenRect Letterbox(int drawableW, int drawableH) {
+  const ScreenRect whole{0, 0, drawableW, drawableH};
+  if (drawableW <= 0 || drawableH <= 0) return whole;
+  ScreenRect r = whole;
+  // Wider than the game: bars at the sides; taller: bars above and below.
+  if (static_cast<long long>(drawableW) * kAspectH > static_cast<long long>(drawableH) * kAspectW)
+    r.w = std::max(1, static_cast<int>(std::lround(static_cast<double>(drawableH) * kAspectW / kAspectH)));
+  else
+    r.h = std::max(1, static_cast<int>(std::lround(static_cast<double>(drawableW) * kAspectH / kAspectW)));
+  // A window manager's odd pixel is not worth a bar.
+  if (drawableW - r.w <= 1 && drawableH - r.h <= 1) return whole;
+  r.x = (drawableW - r.w) / 2;
+  r.y = (drawableH - r.h) / 2;
+  return r;
+}
+
+bool PauseLevel() {
+  Framework::MenuManager* menus = Menus();
+  // Outside a level there is nothing to stop, and a panel over the HUD
+  // already holds the game.
+  if (!menus || !Shown(menus->gameView) || Shown(menus->settingsView) || Shown(menus->quitView)) return false;
+  menus->ShowSettingsView();
+  return true;
+}
+
+bool TapPrimaryButton() {
+  Framework::MenuManager* menus = Menus();
+  // The quit question covers the main menu's Play; it wants a real answer.
+  if (!menus || Shown(menus->quitView)) return false;
+  const struct {
+    const engine::Ref<engine::GameObject>& view;
+    const char* button;
+  } primary[] = {{menus->settingsView, "ResumeButton"},
+                 {menus->winView, "NextButton"},
+                 {menus->failView, "RetryButton"},
+                 {menus->mainView, "PlayButton"}};
+  for (const auto& [view, name] : primary) {
+    if (!Shown(view)) continue;
+    engine::Transform* t = view->transform().Find(name);
+    engine::Button* b = t ? t->gameObject().GetComponent<engine::Button>() : nullptr;
+    return b && b->Tap();
+  }
+  return false;
 }
 
 }  // namespace app

@@ -66,6 +66,9 @@ void WindowLoop::HandleWindow(const SDL_WindowEvent& w) {
     case SDL_WINDOWEVENT_EXPOSED: Set(kHidden, false); return;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (pauseOnFocusLoss_) Set(kUnfocused, true);
+      // Frozen behind another window, a level would look hung; paused, it
+      // waits on its own panel for RESUME.
+      else if (hooks_.focusLost) hooks_.focusLost();
       return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       if (pauseOnFocusLoss_) Set(kUnfocused, false);
@@ -81,6 +84,20 @@ void WindowLoop::Set(Reason r, bool on) {
   // The time away is not game time: the clock restarts at the resume.
   if (!suspended()) last_ = now_();
   if (hooks_.suspend) hooks_.suspend(suspended());
+}
+
+double FramePacer::SleepAt(double now, int refreshHz) {
+  constexpr int kUnknownRefreshHz = 60;
+  const double period = 1.0 / (refreshHz > 0 ? refreshHz : kUnknownRefreshHz);
+  const double next = due_ + period;
+  // The first frame, a slow one, or a clock that stepped back: count from here.
+  if (!started_ || now >= next || now < due_) {
+    started_ = true;
+    due_ = now;
+    return 0;
+  }
+  due_ = next;
+  return next - now;
 }
 
 float WindowLoop::FrameTime() {

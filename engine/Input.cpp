@@ -1,6 +1,7 @@
 #include "engine/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,8 @@ struct InputState {
   bool up[static_cast<int>(Key::Count)] = {};
   Vector2 screen{540, 960};
   float safeTop = 0;
+  float padStick = 0;
+  bool padLeft = false, padRight = false;
 };
 InputState& S() {
   static InputState s;
@@ -31,6 +34,23 @@ bool Input::GetKey(Key k) { return S().held[static_cast<int>(k)]; }
 bool Input::GetKeyDown(Key k) { return S().down[static_cast<int>(k)]; }
 bool Input::GetKeyUp(Key k) { return S().up[static_cast<int>(k)]; }
 Vector2 Input::screenSize() { return S().screen; }
+
+float Input::padHorizontal() {
+  const InputState& s = S();
+  // Both held cancel out, as the arrow keys do; the stick then counts.
+  if (s.padLeft != s.padRight) return s.padRight ? 1.0f : -1.0f;
+  const float x = std::clamp(s.padStick, -1.0f, 1.0f);
+  // A resting stick is seldom exactly centred.
+  if (std::abs(x) <= kPadDeadZone) return 0;
+  return std::copysign((std::abs(x) - kPadDeadZone) / (1 - kPadDeadZone), x);
+}
+
+void Input::SetPadStick(float x) { S().padStick = x; }
+
+void Input::SetPadDpad(bool left, bool right) {
+  S().padLeft = left;
+  S().padRight = right;
+}
 float Input::safeAreaTop() { return S().safeTop; }
 void Input::SetSafeAreaTop(float pixels) { S().safeTop = pixels < 0 ? 0 : pixels; }
 

@@ -26,6 +26,10 @@ class Input {
   static bool GetKey(Key k);
   static bool GetKeyDown(Key k);
   static bool GetKeyUp(Key k);
+  // A gamepad's steering in [-1, 1]: the d-pad fully over while held, else
+  // the left stick outside its dead zone, scaled to start from 0 at its edge.
+  static float padHorizontal();
+  static constexpr float kPadDeadZone = 0.2f;
   static Vector2 screenSize();
   // Pixels at the top of the screen kept clear of widgets (a notch).
   static float safeAreaTop();
@@ -36,6 +40,8 @@ class Input {
   static void BeginFrame();
   static void SetTouch(int fingerId, TouchPhase phase, Vector2 position);
   static void SetKey(Key k, bool down);
+  static void SetPadStick(float x);  // the left stick's raw sideways value, [-1, 1]
+  static void SetPadDpad(bool left, bool right);
   static void SetScreenSize(Vector2 size);
   static void SetSafeAreaTop(float pixels);
   static void Reset();

@@ -68,8 +68,9 @@ void Joystick::Update() {
   }
   if (fingerId_ >= 0 || overridden_) return;
   // On desktop the arrow keys steer while no finger holds the stick; both
-  // held cancel out.
-  const float keys = (Input::GetKey(Key::Right) ? 1.0f : 0.0f) - (Input::GetKey(Key::Left) ? 1.0f : 0.0f);
+  // held cancel out. A gamepad steers when no key does.
+  float keys = (Input::GetKey(Key::Right) ? 1.0f : 0.0f) - (Input::GetKey(Key::Left) ? 1.0f : 0.0f);
+  if (keys == 0) keys = Input::padHorizontal();
   if (keys != 0) {
     horizontal_ = keys;
     vertical_ = 0;

@@ -4,8 +4,8 @@
 // is the knob's sideways deflection in [-1, 1] relative to the radius. After
 // release the value eases back to 0. Touches that start on a button are left
 // to the button. While no finger holds it, the Left and Right keys (arrows,
-// A and D) deflect it fully. The headless runner drives the same value with
-// SetOverride, which wins over both.
+// A and D) deflect it fully, or else a gamepad's stick or d-pad. The
+// headless runner drives the same value with SetOverride, which wins over all.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Reflect.h"

@@ -1,11 +1,36 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <cmath>
 #include <vector>
 
 namespace engine {
+
+namespace {
+
+// alsa-lib reports every card it cannot find on stderr before SDL hears of
+// it: a machine without sound would print a screenful where one line says
+// it all. SDL loads the same shared library, so the handler set here is the
+// one SDL's attempts go through. The library stays loaded for SDL's sake.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static const bool once = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (!set) return false;
+    set(&IgnoreAlsaError);
+    return true;
+  }();
+  (void)once;
+}
+
+}  // namespace
 
 void AudioDevice::Callback(void* self, unsigned char* stream, int bytes) {
   auto* device = static_cast<AudioDevice*>(self);
@@ -23,6 +48,7 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenNull(AudioMixer& mixer) {
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(AudioMixer& mixer, std::string* note) {
   std::unique_ptr<AudioDevice> device(new AudioDevice(mixer));
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (note) *note = std::string("no audio (") + SDL_GetError() + "); sounds are tracked but silent";
     return device;

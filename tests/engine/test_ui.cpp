@@ -549,4 +549,50 @@ TEST_F(JoystickTest, OverrideHoldsItsValueUntilCleared) {
   EXPECT_NEAR(stick_->Horizontal(), -0.6f, 1e-5f) << "after clearing it eases back like a release";
 }
 
+// A gamepad steers like the arrow keys: the d-pad fully, the stick outside
+// its dead zone, scaled so steering starts from 0 at the zone's edge.
+TEST(GamepadInput, StickAndDpadBecomeOneSteeringValue) {
+  const struct {
+    const char* what;
+    float stick;
+    bool left, right;
+    float steer;
+  } cases[] = {
+      {"resting", 0, false, false, 0},
+      {"inside the dead zone", 0.19f, false, false, 0},
+      {"on the dead zone's edge", -0.2f, false, false, 0},
+      {"halfway past the zone", 0.6f, false, false, 0.5f},
+      {"full left", -1, false, false, -1},
+      {"past the end (a loose axis)", 1.3f, false, false, 1},
+      {"d-pad right over a stick held left", -0.8f, false, true, 1},
+      {"d-pad left", 0, true, false, -1},
+      {"both d-pad sides: the stick counts", 0.6f, true, true, 0.5f},
+  };
+  for (const auto& c : cases) {
+    engine::Input::Reset();
+    engine::Input::SetPadStick(c.stick);
+    engine::Input::SetPadDpad(c.left, c.right);
+    EXPECT_NEAR(engine::Input::padHorizontal(), c.steer, 1e-6f) << c.what;
+  }
+  engine::Input::Reset();
+}
+
+TEST_F(JoystickTest, AGamepadSteersWhileNoFingerOrKeyDoes) {
+  engine::Input::SetPadStick(-1);
+  Idle(0.02f);
+  EXPECT_FLOAT_EQ(stick_->Horizontal(), -1) << "the stick steers at once, no easing in";
+  engine::Input::SetKey(engine::Key::Right, true);
+  Idle(0.02f);
+  EXPECT_FLOAT_EQ(stick_->Horizontal(), 1) << "a held key wins over the pad";
+  engine::Input::SetKey(engine::Key::Right, false);
+  Frame(engine::TouchPhase::Began, {400, 600});
+  Frame(engine::TouchPhase::Moved, {430, 600});
+  EXPECT_FLOAT_EQ(stick_->Horizontal(), 0.3f) << "a finger on the screen wins over the pad";
+  Frame(engine::TouchPhase::Ended, {430, 600});
+  EXPECT_FLOAT_EQ(stick_->Horizontal(), -1) << "and the pad steers again once it lets go";
+  engine::Input::SetPadStick(0.1f);
+  Idle(0.1f);
+  EXPECT_NEAR(stick_->Horizontal(), -0.6f, 1e-5f) << "a stick let go into its dead zone eases back like a release";
+}
+
 }  // namespace

@@ -33,7 +33,8 @@ class WindowLoopTest : public ::testing::Test {
   app::WindowLoop MakeLoop(bool pauseOnFocusLoss) {
     return app::WindowLoop({.suspend = [this](bool s) { suspendCalls.push_back(s); },
                             .resized = [this] { ++resizes; },
-                            .input = [this](const SDL_Event& e) { inputs.push_back(e.type); }},
+                            .input = [this](const SDL_Event& e) { inputs.push_back(e.type); },
+                            .focusLost = [this] { ++focusLosses; }},
                            [this] { return now; }, pauseOnFocusLoss);
   }
   // Queues the events as the platform would and lets the loop take them.
@@ -44,7 +45,7 @@ class WindowLoopTest : public ::testing::Test {
 
   double now = 100.0;
   std::vector<bool> suspendCalls;
-  int resizes = 0;
+  int resizes = 0, focusLosses = 0;
   std::vector<Uint32> inputs;
 };
 
@@ -104,11 +105,21 @@ TEST_F(WindowLoopTest, StaysSuspendedUntilEveryCauseIsGone) {
   EXPECT_EQ(suspendCalls, (std::vector<bool>{true, false}));
 }
 
-TEST_F(WindowLoopTest, ADesktopWindowKeepsPlayingWithoutFocus) {
+TEST_F(WindowLoopTest, ADesktopWindowThatLosesFocusAsksTheGameToPause) {
   app::WindowLoop loop = MakeLoop(false);
   Deliver(loop, {Window(SDL_WINDOWEVENT_FOCUS_LOST)});
-  EXPECT_FALSE(loop.suspended());
+  EXPECT_FALSE(loop.suspended()) << "the loop keeps drawing the pause panel";
   EXPECT_TRUE(suspendCalls.empty());
+  EXPECT_EQ(focusLosses, 1);
+  Deliver(loop, {Window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+  EXPECT_EQ(focusLosses, 1) << "coming back leaves the game paused until RESUME";
+}
+
+TEST_F(WindowLoopTest, APhoneSuspendsOnFocusLossInsteadOfPausingTheGame) {
+  app::WindowLoop loop = MakeLoop(true);
+  Deliver(loop, {Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+  EXPECT_TRUE(loop.suspended());
+  EXPECT_EQ(focusLosses, 0);
 }
 
 TEST_F(WindowLoopTest, QuitEndsTheLoopEvenWhileSuspended) {
@@ -136,6 +147,32 @@ TEST_F(WindowLoopTest, AStallIsOneCappedStep) {
   EXPECT_FLOAT_EQ(loop.FrameTime(), app::WindowLoop::kMaxFrameTime);
   now += 0.02;
   EXPECT_FLOAT_EQ(loop.FrameTime(), 0.02f);
+}
+
+// Frames are due one display period apart; the pacer sleeps up to the next
+// due time, measured on the ends of frames.
+TEST(FramePacer, SleepsUntilTheNextFrameIsDue) {
+  constexpr double p = 1.0 / 60;
+  const struct {
+    const char* what;
+    int hz;
+    std::vector<double> ends;    // when successive frames end
+    std::vector<double> sleeps;  // what the pacer answers at each
+  } cases[] = {
+      {"fast frames on a 60 Hz menu", 60, {10.0, 10.0 + 0.004, 10.0 + p + 0.004}, {0, p - 0.004, p - 0.004}},
+      {"a sleep that woke 3 ms late is made up by the next", 60, {10.0, 10.0 + 0.004, 10.0 + p + 0.003 + 0.004},
+       {0, p - 0.004, p - 0.007}},
+      {"a slow frame is not slowed further, nor rushed after", 60, {10.0, 10.0 + 0.030, 10.0 + 0.030 + 0.004},
+       {0, 0, p - 0.004}},
+      {"a 144 Hz display", 144, {10.0, 10.002}, {0, 1.0 / 144 - 0.002}},
+      {"a display that reports no rate counts as 60 Hz", 0, {10.0, 10.004}, {0, p - 0.004}},
+      {"a clock that stepped back counts afresh", 60, {10.0, 5.0, 5.004}, {0, 0, p - 0.004}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::FramePacer pacer;
+    for (size_t i = 0; i < c.ends.size(); ++i) EXPECT_NEAR(pacer.SleepAt(c.ends[i], c.hz), c.sleeps[i], 1e-9) << "frame " << i;
+  }
 }
 
 }  // namespace
