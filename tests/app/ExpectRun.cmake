@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Runs -DCMD (arguments separated by |) and checks its exit code (-DEXIT) and that stdout and
 # stderr match -DOUT and -DERR (empty: anything; "^$": nothing).
 string(REPLACE "|" ";" CMD "${CMD}")
