@@ -31,7 +31,7 @@ double Seconds(const std::string& name, const std::string& text) {
   return v;
 }
 
-struct OptionSpec {
+struct OptionRow {
   const char* name;
   const char* value;  // placeholder of the value; null for a flag
   const char* help;
@@ -39,7 +39,7 @@ struct OptionSpec {
 };
 
 // One row per option: the parser and --help both read this table.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"--headless", nullptr, "run the scene list without a window and print a JSON report",
      [](Options& o, const std::string&, const std::string&) { o.mode = Options::Mode::Headless; }},
     {"--validate", nullptr, "check every scene file and exit (2 on problems)",
@@ -85,10 +85,10 @@ constexpr OptionSpec kOptions[] = {
      [](Options& o, const std::string&, const std::string&) { o.help = true; }},
 };
 
-const OptionSpec* Find(const std::string& name) {
+const OptionRow* Find(const std::string& name) {
   if (name == "-h") return Find("--help");
-  for (const OptionSpec& spec : kOptions)
-    if (name == spec.name) return &spec;
+  for (const OptionRow& row : kOptions)
+    if (name == row.name) return &row;
   return nullptr;
 }
 
@@ -99,11 +99,11 @@ const char* Version() { return "crowdig " CROWDIG_VERSION; }
 const char* Usage() {
   static const std::string text = [] {
     std::string s = "usage: crowdig [options]\n  plays in a window unless --headless, --screenshot or --validate is given\n\n";
-    for (const OptionSpec& spec : kOptions) {
-      std::string left = std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+    for (const OptionRow& row : kOptions) {
+      std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
       if (left.size() < 26) left.resize(26, ' ');
       else left += ' ';
-      s += left + spec.help + "\n";
+      s += left + row.help + "\n";
     }
     return s;
   }();
@@ -114,16 +114,16 @@ Options ParseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
-    const OptionSpec* spec = Find(name);
-    if (!spec) throw std::invalid_argument("unknown option " + name);
+    const OptionRow* row = Find(name);
+    if (!row) throw std::invalid_argument("unknown option " + name);
     std::string value;
-    if (spec->value) {
+    if (row->value) {
       // A value never starts with "--": "--report --seed 3" forgot the file.
       if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0)
-        throw std::invalid_argument(name + " needs a value: " + name + " " + spec->value);
+        throw std::invalid_argument(name + " needs a value: " + name + " " + row->value);
       value = argv[++i];
     }
-    spec->apply(o, name, value);
+    row->apply(o, name, value);
   }
   // The demo plays through the debug score control.
   if (o.demo) o.run.debug = true;
