@@ -1,62 +1,132 @@
 #include "app/Options.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace app {
 
+namespace {
+
+// A whole number within [lo, hi]; anything else names the option and the range.
+long long Whole(const std::string& name, const std::string& text, long long lo, long long hi) {
+  long long v = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || ec != std::errc() || ptr != end || v < lo || v > hi)
+    throw std::invalid_argument(name + " takes a whole number from " + std::to_string(lo) + " to " +
+                                std::to_string(hi) + ", got \"" + text + "\"");
+  return v;
+}
+
+// Seconds of game time: above 0, at most a day.
+double Seconds(const std::string& name, const std::string& text) {
+  constexpr double kMax = 86400;
+  char* end = nullptr;
+  const double v = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v <= 0 || v > kMax)
+    throw std::invalid_argument(name + " takes seconds above 0 and at most 86400, got \"" + text + "\"");
+  return v;
+}
+
+struct OptionRow {
+  const char* name;
+  const char* value;  // placeholder of the value; null for a flag
+  const char* help;
+  void (*apply)(Options& o, const std::string& name, const std::string& value);
+};
+
+// One row per option: the parser and --help both read this table.
+constexpr OptionRow kOptions[] = {
+    {"--headless", nullptr, "run the scene list without a window and print a JSON report",
+     [](Options& o, const std::string&, const std::string&) { o.mode = Options::Mode::Headless; }},
+    {"--validate", nullptr, "check every scene file and exit (2 on problems)",
+     [](Options& o, const std::string&, const std::string&) { o.mode = Options::Mode::Validate; }},
+    {"--screenshot", "FILE.png", "render offscreen after --frames frames and write the picture",
+     [](Options& o, const std::string&, const std::string& v) {
+       o.mode = Options::Mode::Screenshot;
+       o.screenshotFile = v;
+     }},
+    {"--frames", "N", "frames to run before the screenshot (1 to 1000000, default 120)",
+     [](Options& o, const std::string& n, const std::string& v) { o.frames = static_cast<int>(Whole(n, v, 1, 1000000)); }},
+    {"--demo", nullptr, "play the built-in input timeline (turns --debug on)",
+     [](Options& o, const std::string&, const std::string&) { o.demo = true; }},
+    {"--bot", nullptr, "a built-in player steers the leader clear of hazards",
+     [](Options& o, const std::string&, const std::string&) { o.run.bot = true; }},
+    {"--seconds", "S", "game time to run headless (above 0, at most 86400, default 10)",
+     [](Options& o, const std::string& n, const std::string& v) { o.run.seconds = Seconds(n, v); }},
+    {"--seed", "N", "random seed (0 to 4294967295, default 1)",
+     [](Options& o, const std::string& n, const std::string& v) {
+       o.run.seed = static_cast<uint32_t>(Whole(n, v, 0, UINT32_MAX));
+     }},
+    {"--fps", "N", "virtual frame rate (1 to 1000, default 60)",
+     [](Options& o, const std::string& n, const std::string& v) { o.run.fps = static_cast<int>(Whole(n, v, 1, 1000)); }},
+    {"--input", "FILE", "input timeline (JSON) to play",
+     [](Options& o, const std::string&, const std::string& v) { o.inputFile = v; }},
+    {"--report", "FILE", "write the headless report here instead of stdout",
+     [](Options& o, const std::string&, const std::string& v) { o.reportFile = v; }},
+    {"--data-dir", "DIR", "folder of the preferences and the log (also $CROWDIG_DATA_DIR)",
+     [](Options& o, const std::string&, const std::string& v) { o.dataDir = v; }},
+    {"--assets", "DIR", "read the scenes and templates from DIR instead of the installed ones",
+     [](Options& o, const std::string&, const std::string& v) { o.run.assetDir = v; }},
+    {"--scene", "N", "start at scene N of the scene list (0 to 1000, default 0)",
+     [](Options& o, const std::string& n, const std::string& v) { o.run.startScene = static_cast<int>(Whole(n, v, 0, 1000)); }},
+    {"--debug", nullptr, "show the debug controls in the settings panel",
+     [](Options& o, const std::string&, const std::string&) { o.run.debug = true; }},
+    {"--safe-area", nullptr, "pretend the screen has a notch at the top",
+     [](Options& o, const std::string&, const std::string&) { o.fakeSafeArea = true; }},
+    {"--verbose", nullptr, "info log lines on stderr too",
+     [](Options& o, const std::string&, const std::string&) { o.verbose = true; }},
+    {"--version", nullptr, "print the version and exit",
+     [](Options& o, const std::string&, const std::string&) { o.version = true; }},
+    {"--help", nullptr, "print this help and exit",
+     [](Options& o, const std::string&, const std::string&) { o.help = true; }},
+};
+
+const OptionRow* Find(const std::string& name) {
+  if (name == "-h") return Find("--help");
+  for (const OptionRow& row : kOptions)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* Version() { return "crowdig " CROWDIG_VERSION; }
+
 const char* Usage() {
-  return "usage: crowdig [--headless [--demo] [--bot]] [--seconds S] [--seed N] [--fps N] [--input FILE]\n"
-         "               [--report FILE] [--data-dir DIR] [--screenshot FILE.png --frames N]\n"
-         "               [--validate] [--verbose] [--safe-area] [--debug]\n";
+  static const std::string text = [] {
+    std::string s = "usage: crowdig [options]\n  plays in a window unless --headless, --screenshot or --validate is given\n\n";
+    for (const OptionRow& row : kOptions) {
+      std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+      if (left.size() < 26) left.resize(26, ' ');
+      else left += ' ';
+      s += left + row.help + "\n";
+    }
+    return s;
+  }();
+  return text.c_str();
 }
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
-  auto value = [&](int& i) -> std::string {
-    if (i + 1 >= argc) throw std::invalid_argument(std::string(argv[i]) + " needs a value");
-    return argv[++i];
-  };
-  auto number = [&](int& i) -> double {
-    const std::string name = argv[i];
-    const std::string v = value(i);
-    try {
-      size_t used = 0;
-      const double d = std::stod(v, &used);
-      if (used != v.size()) throw std::invalid_argument(v);
-      return d;
-    } catch (const std::exception&) {
-      throw std::invalid_argument(name + " takes a number, got \"" + v + "\"");
-    }
-  };
   for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--headless") o.mode = Options::Mode::Headless;
-    else if (a == "--validate") o.mode = Options::Mode::Validate;
-    else if (a == "--demo") o.demo = true;
-    else if (a == "--bot") o.run.bot = true;
-    else if (a == "--debug") o.run.debug = true;
-    else if (a == "--verbose") o.verbose = true;
-    else if (a == "--safe-area") o.fakeSafeArea = true;
-    else if (a == "--seconds") o.run.seconds = number(i);
-    else if (a == "--seed") o.run.seed = static_cast<uint32_t>(number(i));
-    else if (a == "--fps") o.run.fps = static_cast<int>(number(i));
-    else if (a == "--frames") o.frames = static_cast<int>(number(i));
-    else if (a == "--input") o.inputFile = value(i);
-    else if (a == "--report") o.reportFile = value(i);
-    else if (a == "--data-dir") o.dataDir = value(i);
-    else if (a == "--assets") o.run.assetDir = value(i);
-    else if (a == "--scene") o.run.startScene = static_cast<int>(number(i));
-    else if (a == "--screenshot") {
-      o.mode = Options::Mode::Screenshot;
-      o.screenshotFile = value(i);
-    } else if (a == "--help" || a == "-h") throw std::invalid_argument("");
-    else throw std::invalid_argument("unknown option " + a);
+    const std::string name = argv[i];
+    const OptionRow* row = Find(name);
+    if (!row) throw std::invalid_argument("unknown option " + name);
+    std::string value;
+    if (row->value) {
+      // A value never starts with "--": "--report --seed 3" forgot the file.
+      if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0)
+        throw std::invalid_argument(name + " needs a value: " + name + " " + row->value);
+      value = argv[++i];
+    }
+    row->apply(o, name, value);
   }
   // The demo plays through the debug score control.
   if (o.demo) o.run.debug = true;
-  if (o.run.seconds <= 0) throw std::invalid_argument("--seconds must be above 0");
-  if (o.run.fps < 1 || o.run.fps > 1000) throw std::invalid_argument("--fps must be between 1 and 1000");
-  if (o.frames < 1) throw std::invalid_argument("--frames must be at least 1");
   return o;
 }
 

@@ -17,10 +17,16 @@ struct Options {
   bool demo = false;
   bool verbose = false;
   bool fakeSafeArea = false;
+  bool help = false;     // print Usage() and exit
+  bool version = false;  // print Version() and exit
 };
 
-// Parses argv; throws std::invalid_argument with a usage hint on bad input.
+// Parses argv; throws std::invalid_argument naming the option and what to
+// give instead on bad input.
 Options ParseOptions(int argc, char** argv);
+// Every option with a one-line description.
 const char* Usage();
+// "crowdig <version>".
+const char* Version();
 
 }  // namespace app

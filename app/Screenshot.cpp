@@ -56,6 +56,13 @@ Screenshot TakeScreenshot(ScreenshotRequest req) {
   shot.uiDrawCalls = ui.Draw(run.world(), req.size, req.fakeSafeArea ? FakeSafeAreaPixels(1.0f) : 0.0f);
   shot.image = engine::RenderTexture::ReadActivePixels(0, 0, req.size.x, req.size.y, engine::TextureFormat::RGBA8);
   engine::RenderTexture::SetActive(previous);
+  // A shader that did not load leaves its objects out; a picture without
+  // them is not a screenshot of the game.
+  if (const std::string bad = renderer.shaders().FirstError(); !bad.empty()) {
+    shot.error = bad + "; the shaders folder is " + renderer.shaders().directory() +
+                 " (reinstall crowdig or run it from its build folder)";
+    return shot;
+  }
   shot.renderMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   // Blended UI leaves alpha below one; a screenshot is opaque.
   for (size_t i = 3; i < shot.image.pixels().size(); i += 4) shot.image.pixels()[i] = 255;

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Joystick.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/UI.h"
 #include "framework/MenuManager.h"
@@ -68,7 +69,7 @@ ScriptedRun::ScriptedRun(const RunOptions& o, InputTimeline input)
   engine::Input::Reset();
   engine::Log::ClearCaptured();
   Framework::MenuManager::SetDebugControls(o.debug);
-  world_ = std::make_unique<engine::World>(o.assetDir.empty() ? std::string(CROWDIG_ASSET_DIR) : o.assetDir);
+  world_ = std::make_unique<engine::World>(o.assetDir.empty() ? engine::Paths::AssetDir() : o.assetDir);
   world_->LoadSceneList();
   ValidateSceneList(*world_);
   world_->LoadSceneNow(o.startScene);

@@ -17,6 +17,11 @@ std::string& Override() {
   return path;
 }
 
+std::string& AssetOverride() {
+  static std::string path;
+  return path;
+}
+
 bool IsSeparator(char c) { return c == '/' || c == Paths::kSeparator; }
 
 std::string WithoutTrailingSeparator(std::string p) {
@@ -41,7 +46,47 @@ const std::string& PlatformPrefPath() {
   return path;
 }
 
+// The executable's folder; SDL allocates on every call, so ask once.
+const std::string& BasePath() {
+  static const std::string path = [] {
+    char* p = SDL_GetBasePath();
+    if (!p) return std::string();
+    std::string s = WithoutTrailingSeparator(p);
+    SDL_free(p);
+    return s;
+  }();
+  return path;
+}
+
+bool IsDirectory(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_directory(p, ec);
+}
+
 }  // namespace
+
+std::string Paths::InstalledDataFolder(const std::string& name) {
+  // Without a known executable folder there is no installed location.
+  if (BasePath().empty()) return {};
+  const std::filesystem::path p = std::filesystem::path(BasePath()) / CROWDIG_DATA_FROM_BIN / name;
+  return p.lexically_normal().string();
+}
+
+std::string Paths::DataFolder(const std::string& name, const std::string& builtIn) {
+  if (const std::string installed = InstalledDataFolder(name); IsDirectory(installed)) return installed;
+  const char* ignore = std::getenv("CROWDIG_IGNORE_BUILTIN_DATA");
+  if (ignore && std::string(ignore) == "1") return {};
+  return IsDirectory(builtIn) ? builtIn : std::string();
+}
+
+std::string Paths::AssetDir() {
+  if (!AssetOverride().empty()) return AssetOverride();
+  return DataFolder("assets", CROWDIG_ASSET_DIR);
+}
+
+void Paths::SetAssetDir(const std::string& path) { AssetOverride() = WithoutTrailingSeparator(path); }
+
+std::string Paths::ShaderDir() { return DataFolder("shaders", CROWDIG_SHADER_DIR); }
 
 std::string Paths::DataDir() {
   std::string dir;

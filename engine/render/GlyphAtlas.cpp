@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Paths.h"
+
 namespace engine {
 
 char32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -23,7 +25,7 @@ char32_t NextCodepoint(std::string_view s, size_t& i) {
 }
 
 std::string GlyphAtlas::DefaultFontPath(bool bold) {
-  return std::string(CROWDIG_FONT_DIR) + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+  return Paths::DataFolder("fonts", CROWDIG_FONT_DIR) + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "engine/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawItem.h"
 #include "engine/render/InstanceData.h"
@@ -21,7 +22,7 @@ namespace engine {
 
 class Renderer {
  public:
-  explicit Renderer(std::string shaderDirectory = CROWDIG_SHADER_DIR);
+  explicit Renderer(std::string shaderDirectory = Paths::ShaderDir());
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -6,18 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "engine/Paths.h"
 #include "engine/render/Shader.h"
 
 namespace engine {
 
 class ShaderLibrary {
  public:
-  explicit ShaderLibrary(std::string directory = CROWDIG_SHADER_DIR) : dir_(std::move(directory)) {}
+  explicit ShaderLibrary(std::string directory = Paths::ShaderDir()) : dir_(std::move(directory)) {}
 
   // The shader or null; *error gets the loader's message on failure.
   Shader* Get(const std::string& name, std::string* error = nullptr);
   const std::string& directory() const { return dir_; }
   void Clear() { shaders_.clear(); errors_.clear(); }
+  // The first shader that failed to load, with its error; empty when none did.
+  std::string FirstError() const { return errors_.empty() ? std::string() : errors_.begin()->second; }
 
  private:
   std::string dir_;

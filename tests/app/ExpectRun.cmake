@@ -1,0 +1,18 @@
+cmake_minimum_required(VERSION 3.25)
+# Runs -DCMD (arguments separated by |) and checks its exit code (-DEXIT) and that stdout and
+# stderr match -DOUT and -DERR (empty: anything; "^$": nothing).
+string(REPLACE "|" ";" CMD "${CMD}")
+execute_process(COMMAND ${CMD} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(bad "")
+if(NOT rc STREQUAL EXIT)
+  string(APPEND bad "exit ${rc}, expected ${EXIT}; ")
+endif()
+if(DEFINED OUT AND NOT out MATCHES "${OUT}")
+  string(APPEND bad "stdout does not match ${OUT}; ")
+endif()
+if(DEFINED ERR AND NOT err MATCHES "${ERR}")
+  string(APPEND bad "stderr does not match ${ERR}; ")
+endif()
+if(bad)
+  message(FATAL_ERROR "${CMD}: ${bad}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
