@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -33,7 +34,8 @@ std::string WithoutTrailingSeparator(std::string p) {
 // SDL allocates a fresh string on every call and creates the folder; ask once.
 const std::string& PlatformPrefPath() {
   static const std::string path = [] {
-    char* p = SDL_GetPrefPath("crowdig", "crowdig");
+    // No organisation folder: the data lives in <XDG data>/crowdig.
+    char* p = SDL_GetPrefPath("", "crowdig");
     if (!p) {
       Log::Error(std::string("cannot find a per-user data folder (") + SDL_GetError() +
                  "); using ./crowdig-data instead. Set CROWDIG_DATA_DIR or pass --data-dir to choose one");
@@ -41,6 +43,7 @@ const std::string& PlatformPrefPath() {
     }
     std::string s = WithoutTrailingSeparator(p);
     SDL_free(p);
+    Paths::MoveDoubledDataFolder(s);
     return s;
   }();
   return path;
@@ -105,6 +108,36 @@ std::string Paths::DataDir() {
                  "); nothing will be saved. Make the folder writable or choose another with --data-dir");
   }
   return dir;
+}
+
+bool Paths::MoveDoubledDataFolder(const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  const fs::path old = fs::path(dataDir) / "crowdig";
+  std::error_code ec;
+  // Nothing of the old layout here: the usual case.
+  if (!fs::is_directory(old, ec)) return true;
+  std::vector<fs::path> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(old, ec)) names.push_back(e.path().filename());
+  // Check every name first so a clash moves nothing: the save and its
+  // journal files must stay together.
+  for (const fs::path& name : names) {
+    if (fs::exists(fs::path(dataDir) / name, ec)) {
+      Log::Warning("data from an earlier version is left in " + old.string() + ": " + name.string() +
+                   " exists in both folders. Move the files you want to keep into " + dataDir + " by hand");
+      return false;
+    }
+  }
+  for (const fs::path& name : names) {
+    fs::rename(old / name, fs::path(dataDir) / name, ec);
+    if (ec) {
+      Log::Warning("cannot move " + (old / name).string() + " into " + dataDir + " (" + ec.message() +
+                   "); move it by hand to keep it");
+      return false;
+    }
+  }
+  fs::remove(old, ec);
+  Log::Info("moved the data of an earlier version from " + old.string() + " to " + dataDir);
+  return !ec;
 }
 
 void Paths::SetDataDir(const std::string& path) { Override() = WithoutTrailingSeparator(path); }

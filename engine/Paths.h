@@ -9,7 +9,7 @@ class Paths {
  public:
   // The persistent data directory, created when missing, without a trailing
   // separator. Chosen in this order: SetDataDir, $CROWDIG_DATA_DIR, the
-  // platform's per-user preference folder.
+  // platform's per-user preference folder (<XDG data>/crowdig on Linux).
   static std::string DataDir();
   // Overrides the data directory for this run (the runner's --data-dir,
   // tests); an empty path goes back to the default.
@@ -29,6 +29,11 @@ class Paths {
   static std::string AssetDir();
   static void SetAssetDir(const std::string& path);
   static std::string ShaderDir();
+  // Earlier builds kept the data one folder too deep (<data>/crowdig/); moves
+  // what is there up into `dataDir` unless a file of the same name is already
+  // there, in which case the old folder is left as it is and a warning names
+  // it. True when `dataDir` holds no doubled folder afterwards.
+  static bool MoveDoubledDataFolder(const std::string& dataDir);
   // a and b with one platform separator between them.
   static std::string Join(const std::string& a, const std::string& b);
   static constexpr char kSeparator =
