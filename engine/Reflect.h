@@ -301,6 +301,13 @@ template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const Json& j, E& v, ReadContext&) {
     if (j.is_number_integer()) {
+      // A named enumeration has no values past its names for the game to handle.
+      if constexpr (HasEnumNames<E>::value) {
+        const auto i = j.get<int64_t>();
+        if (i < 0 || i >= static_cast<int64_t>(std::size(EnumNames<E>::names)))
+          throw FieldError(Shorten(j) + " is outside the allowed range 0.." + std::to_string(std::size(EnumNames<E>::names) - 1) +
+                           "; or name the value, one of " + AllNames());
+      }
       v = static_cast<E>(j.get<int>());
       return;
     }
@@ -314,12 +321,16 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
           }
           ++i;
         }
-        std::string all;
-        for (const char* n : EnumNames<E>::names) all += std::string(all.empty() ? "" : ", ") + n;
-        throw FieldError("unknown value " + Shorten(j) + "; use one of " + all);
+        throw FieldError("unknown value " + Shorten(j) + "; use one of " + AllNames());
       }
     }
     detail::Expected("an enumeration value", j);
+  }
+  static std::string AllNames() {
+    std::string all;
+    if constexpr (HasEnumNames<E>::value)
+      for (const char* n : EnumNames<E>::names) all += std::string(all.empty() ? "" : ", ") + n;
+    return all;
   }
   static Json Write(const E& v, WriteContext&) {
     if constexpr (HasEnumNames<E>::value) {

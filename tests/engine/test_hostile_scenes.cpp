@@ -70,6 +70,8 @@ TEST_F(HostileScenes, RefusedWithFileAndPlace) {
        "scenes/bad.json: object Box: BoxCollider.size: expected a number within float range, got 1e+39"},
       {"a radius out of range", SphereWithRadius("1e30"), "scenes/bad.json: object Ball: SphereCollider.radius: 1e+30 is outside the allowed range 0..1000"},
       {"a negative radius", SphereWithRadius("-1"), "scenes/bad.json: object Ball: SphereCollider.radius: -1 is outside the allowed range 0..1000"},
+      {"an enumeration value past its names", R"({"objects": [{"name": "Label", "components": [{"type": "Text", "alignment": 7}]}]})",
+       "scenes/bad.json: object Label: Text.alignment: 7 is outside the allowed range 0..2; or name the value, one of Left, Center, Right"},
       {"a directory in place of the file", "", "scenes/bad.json: is a directory, not a file"},
       {"a non-string name", R"({"objects": [{"name": 5}]})", "scenes/bad.json: object GameObject: \"name\" must be a string"},
   };
