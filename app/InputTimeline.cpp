@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/World.h"
+
 namespace app {
 
 namespace {
@@ -55,6 +57,7 @@ InputTimeline InputTimeline::FromJson(const engine::Json& j, const std::string& 
       if (k < 0) fail(i, "\"key\" must be one of Space, Left, Right, Up, Down, Escape, Return");
       x.kind = InputEvent::Kind::Key;
       x.key = static_cast<engine::Key>(k);
+      if (e.contains("down") && !e["down"].is_boolean()) fail(i, "\"down\" takes true or false, got " + engine::Shorten(e["down"]));
       x.down = e.value("down", true);
     } else if (e.contains("touch")) {
       const auto& t = e["touch"];
@@ -62,6 +65,8 @@ InputTimeline InputTimeline::FromJson(const engine::Json& j, const std::string& 
       if (ph < 0 || !t.contains("x") || !t.contains("y") || !t["x"].is_number() || !t["y"].is_number())
         fail(i, "\"touch\" takes {\"finger\": 0, \"phase\": \"Began|Moved|Stationary|Ended|Canceled\", \"x\": px, \"y\": px}");
       x.kind = InputEvent::Kind::Touch;
+      if (t.contains("finger") && !(t["finger"].is_number_integer() && t["finger"].get<int64_t>() >= 0 && t["finger"].get<int64_t>() <= INT32_MAX))
+        fail(i, "\"finger\" takes a finger number, 0 or above, got " + engine::Shorten(t["finger"]));
       x.finger = t.value("finger", 0);
       x.phase = static_cast<engine::TouchPhase>(ph);
       x.position = {t["x"].get<float>(), t["y"].get<float>()};
@@ -75,13 +80,13 @@ InputTimeline InputTimeline::FromJson(const engine::Json& j, const std::string& 
 }
 
 InputTimeline InputTimeline::FromFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error(file + ": cannot open the input file; check the path");
+  if (!std::ifstream(file)) throw std::runtime_error(file + ": cannot open the input file; check the path");
   engine::Json j;
   try {
-    j = engine::Json::parse(in);
-  } catch (const engine::Json::parse_error& e) {
-    throw std::runtime_error(file + ": not valid JSON (" + std::string(e.what()) + ")");
+    j = engine::ReadJsonFile(file, file);
+  } catch (const engine::SceneLoadError& e) {
+    // Not a scene problem: passed on as a plain error so the run says so.
+    throw std::runtime_error(e.what());
   }
   return FromJson(j, file);
 }

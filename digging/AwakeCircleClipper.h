@@ -22,7 +22,7 @@ class AwakeCircleClipper : public engine::Component, public IClip {
     f.Field("terrain", &AwakeCircleClipper::terrain)
         .Field("diameter", &AwakeCircleClipper::diameter)
         .Field("radius", &AwakeCircleClipper::radius)
-        .Field("segmentCount", &AwakeCircleClipper::segmentCount)
+        .Field("segmentCount", &AwakeCircleClipper::segmentCount).Range(3, 256)
         .Field("clipPosition", &AwakeCircleClipper::clipPosition);
   }
 

@@ -16,7 +16,7 @@ class CircleClipperBase : public engine::Component, public DigToolShape {
   static void ReflectShape(engine::Fields<T>& f) {
     f.template Field<ClipType>("clipType", &T::clipType)
         .template Field<float>("diameter", &T::diameter)
-        .template Field<int>("segmentCount", &T::segmentCount)
+        .template Field<int>("segmentCount", &T::segmentCount).Range(3, 256)
         .template Field<float>("touchMoveDistance", &T::touchMoveDistance);
   }
 

@@ -60,7 +60,7 @@ class SphereCollider : public Collider {
   Vector3 worldCenter() const;
   float worldRadius() const;
   void Bounds(Vector3& min, Vector3& max) const override;
-  static void Reflect(Fields<SphereCollider>& f) { f.Base<Collider>().Field("radius", &SphereCollider::radius); }
+  static void Reflect(Fields<SphereCollider>& f) { f.Base<Collider>().Field("radius", &SphereCollider::radius).Range(0, 1000); }
 };
 
 class BoxCollider : public Collider {

@@ -20,7 +20,7 @@ void Codec<Color>::Read(const Json& j, Color& c, ReadContext&) {
       c = Color(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f);
       return;
     }
-    throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
+    throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + Shorten(j));
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) detail::Expected("a colour [r, g, b] or [r, g, b, a]", j);
   c = Color(detail::ReadFloat(j[0]), detail::ReadFloat(j[1]), detail::ReadFloat(j[2]),
@@ -35,7 +35,7 @@ GameObject* ReadObjectRef(const Json& j, ReadContext& ctx) {
     Expected("an object reference \"#id\" or null", j);
   if (!ctx.resolver) throw FieldError("object references are not allowed here");
   GameObject* go = ctx.resolver->ResolveObject(j.get<std::string>().substr(1));
-  if (!go) throw FieldError("no object with id " + j.dump() + " in this file; give the target object that \"id\" or fix the reference");
+  if (!go) throw FieldError("no object with id " + Shorten(j) + " in this file; give the target object that \"id\" or fix the reference");
   return go;
 }
 

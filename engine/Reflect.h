@@ -6,6 +6,8 @@
 // and scene loading, validation, the save format and the runner's state dump
 // all walk that table. Members are written in declaration order (the order of
 // the Field calls), which is what the save format relies on.
+#include <cfloat>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +34,16 @@ class FieldError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Text from a file as it goes into a message: long values (a name, a whole
+// list) are cut so one bad entry cannot flood the log.
+inline std::string Shorten(const std::string& s, size_t max = 80) {
+  if (s.size() <= max) return s;
+  size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 character
+  return s.substr(0, cut) + "\u2026";
+}
+inline std::string Shorten(const Json& j, size_t max = 80) { return Shorten(j.dump(), max); }
 
 // A template object (a scene object tree kept out of the scene, copied on
 // demand). Loaded once per file and shared.
@@ -114,6 +126,17 @@ class Fields {
         [member](const void* obj, WriteContext& ctx) { return Codec<M>::Write(static_cast<const R*>(obj)->*member, ctx); }});
     return *this;
   }
+  // Limits for the field declared last: values outside [lo, hi] are refused
+  // wherever the field is read, so a file that validates also plays.
+  Fields& Range(double lo, double hi) {
+    FieldInfo& f = list_.back();
+    f.read = [read = std::move(f.read), lo, hi](void* obj, const Json& j, ReadContext& ctx) {
+      if (j.is_number() && !(j.get<double>() >= lo && j.get<double>() <= hi))
+        throw FieldError(Shorten(j) + " is outside the allowed range " + RangeText(lo, hi));
+      read(obj, j, ctx);
+    };
+    return *this;
+  }
   // Pulls in the fields of a base class, first.
   template <class B>
   Fields& Base() {
@@ -150,6 +173,12 @@ class Fields {
   }
 
  private:
+  static std::string RangeText(double lo, double hi) {
+    auto num = [](double x) {
+      return x == std::floor(x) && std::fabs(x) < 1e15 ? std::to_string(static_cast<long long>(x)) : Json(x).dump();
+    };
+    return num(lo) + ".." + num(hi);
+  }
   std::vector<FieldInfo> list_;
   std::vector<MethodInfo> methods_;
 };
@@ -191,10 +220,12 @@ void FromJson(const Json& j, R& record, ReadContext ctx = {}) {
 
 namespace detail {
 [[noreturn]] inline void Expected(const char* what, const Json& got) {
-  throw FieldError(std::string("expected ") + what + ", got " + got.dump());
+  throw FieldError(std::string("expected ") + what + ", got " + Shorten(got));
 }
 inline float ReadFloat(const Json& j) {
   if (!j.is_number()) Expected("a number", j);
+  // Beyond float range the value would turn into infinity.
+  if (std::fabs(j.get<double>()) > FLT_MAX) Expected("a number within float range", j);
   return j.get<float>();
 }
 }  // namespace detail
@@ -273,6 +304,13 @@ template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(const Json& j, E& v, ReadContext&) {
     if (j.is_number_integer()) {
+      // A named enumeration has no values past its names for the game to handle.
+      if constexpr (HasEnumNames<E>::value) {
+        const auto i = j.get<int64_t>();
+        if (i < 0 || i >= static_cast<int64_t>(std::size(EnumNames<E>::names)))
+          throw FieldError(Shorten(j) + " is outside the allowed range 0.." + std::to_string(std::size(EnumNames<E>::names) - 1) +
+                           "; or name the value, one of " + AllNames());
+      }
       v = static_cast<E>(j.get<int>());
       return;
     }
@@ -286,12 +324,16 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
           }
           ++i;
         }
-        std::string all;
-        for (const char* n : EnumNames<E>::names) all += std::string(all.empty() ? "" : ", ") + n;
-        throw FieldError("unknown value " + j.dump() + "; use one of " + all);
+        throw FieldError("unknown value " + Shorten(j) + "; use one of " + AllNames());
       }
     }
     detail::Expected("an enumeration value", j);
+  }
+  static std::string AllNames() {
+    std::string all;
+    if constexpr (HasEnumNames<E>::value)
+      for (const char* n : EnumNames<E>::names) all += std::string(all.empty() ? "" : ", ") + n;
+    return all;
   }
   static Json Write(const E& v, WriteContext&) {
     if constexpr (HasEnumNames<E>::value) {
@@ -352,7 +394,7 @@ struct Codec<Ref<T>> {
       }
       T* c = dynamic_cast<T*>(
           detail::FirstComponentMatching(go, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; }));
-      if (!c) throw FieldError("object " + j.dump() + " has no " + detail::TypeNameOf(typeid(T)) + " component; add one or point the field at another object");
+      if (!c) throw FieldError("object " + Shorten(j) + " has no " + detail::TypeNameOf(typeid(T)) + " component; add one or point the field at another object");
       v = c;
     }
   }

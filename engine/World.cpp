@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -45,24 +46,70 @@ void World::SetSceneList(std::vector<std::string> files) {
 }
 
 namespace {
-Json ReadJsonFile(const std::string& path, const std::string& shown) {
-  std::ifstream in(path);
-  if (!in) throw SceneLoadError(shown + ": cannot open the file; check the path and that it is in assets/");
-  try {
-    return Json::parse(in);
-  } catch (const Json::parse_error& e) {
-    throw SceneLoadError(shown + ": not valid JSON (" + e.what() + "); fix the syntax at that position");
+// The nesting of the JSON text, checked before parsing so no deep value is
+// ever built, printed or walked.
+void CheckJsonDepth(const std::string& text, const std::string& shown) {
+  int depth = 0, line = 1;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth)
+        throw SceneLoadError(shown + ": line " + std::to_string(line) + ": values nest deeper than " +
+                             std::to_string(kMaxJsonDepth) + " levels; flatten the file");
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
   }
 }
 }  // namespace
+
+Json ReadJsonFile(const std::string& path, const std::string& shown) {
+  std::error_code ec;
+  // A directory opens as a stream but fails on the first read.
+  if (std::filesystem::is_directory(path, ec)) throw SceneLoadError(shown + ": is a directory, not a file; check the path");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneLoadError(shown + ": cannot open the file; check the path and that it is in assets/");
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) throw SceneLoadError(shown + ": cannot read the file; check the path");
+  const std::string text = buf.str();
+  CheckJsonDepth(text, shown);
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    // Syntax errors and numbers beyond double range alike.
+    throw SceneLoadError(shown + ": not valid JSON (" + Shorten(std::string(e.what()), 300) + "); fix the syntax at that position");
+  }
+}
+
+bool StaysInsideAssets(const std::string& relative) {
+  if (relative.empty() || relative[0] == '/') return false;
+  std::istringstream parts(relative);
+  for (std::string part; std::getline(parts, part, '/');)
+    if (part == "..") return false;
+  return true;
+}
 
 void World::LoadSceneList() {
   const Json j = ReadJsonFile(assetDir_ + "/scenes/list.json", "scenes/list.json");
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     throw SceneLoadError("scenes/list.json: expected {\"scenes\": [\"scenes/boot.json\", ...]}");
+  // The run needs a boot scene; validation agrees.
+  if (j["scenes"].empty()) throw SceneLoadError("scenes/list.json: \"scenes\" is empty; list at least the boot scene");
   std::vector<std::string> list;
   for (const auto& s : j["scenes"]) {
     if (!s.is_string()) throw SceneLoadError("scenes/list.json: every entry of \"scenes\" must be a file name string");
+    if (!StaysInsideAssets(s.get<std::string>()))
+      throw SceneLoadError("scenes/list.json: " + Shorten(s) + " leaves the asset folder; give a path relative to assets/ without \"..\"");
     list.push_back(s.get<std::string>());
   }
   SetSceneList(std::move(list));
@@ -75,11 +122,13 @@ class SceneBuilder : public RefResolver {
  public:
   // `placing`: the template files whose copies this build is inside, outermost
   // first (a template's own builder starts with its file).
-  SceneBuilder(World& w, std::string file, std::vector<std::string>& errors, std::vector<std::string> placing = {})
-      : w_(w), file_(std::move(file)), errors_(errors), placing_(std::move(placing)) {}
+  // `depth`: how deep the first object built sits (a placed template's copy
+  // sits where its entry is).
+  SceneBuilder(World& w, std::string file, std::vector<std::string>& errors, std::vector<std::string> placing = {}, int depth = 1)
+      : w_(w), file_(std::move(file)), errors_(errors), placing_(std::move(placing)), depth_(depth) {}
 
   std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath) {
-    std::unique_ptr<GameObject> go = BuildTree(j, parentPath);
+    std::unique_ptr<GameObject> go = BuildTree(j, parentPath, depth_);
     ResolvePending();
     return go;
   }
@@ -89,7 +138,7 @@ class SceneBuilder : public RefResolver {
     pendingFields_.clear();
   }
 
-  std::unique_ptr<GameObject> BuildUnresolved(const Json& j) { return BuildTree(j, ""); }
+  std::unique_ptr<GameObject> BuildUnresolved(const Json& j) { return BuildTree(j, "", depth_); }
 
   // Every object built so far other than the returned roots: children, and
   // the whole trees of placed templates. The caller keeps them with their roots.
@@ -133,14 +182,21 @@ class SceneBuilder : public RefResolver {
     }
   }
 
-  std::unique_ptr<GameObject> BuildTree(const Json& j, const std::string& parentPath) {
+  std::unique_ptr<GameObject> BuildTree(const Json& j, const std::string& parentPath, int depth) {
     if (!j.is_object()) {
       errors_.push_back(file_ + ": under " + (parentPath.empty() ? "the root" : parentPath) + ": every object must be a JSON object");
       return nullptr;
     }
     std::unique_ptr<GameObject> go;
-    std::string name = j.value("name", std::string("GameObject"));
-    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    auto n = j.find("name");
+    std::string name = n != j.end() && n->is_string() ? n->get<std::string>() : std::string("GameObject");
+    if (n != j.end() && !n->is_string()) Error(parentPath.empty() ? name : parentPath + "/" + name, "\"name\" must be a string");
+    const std::string path = parentPath.empty() ? Shorten(name) : parentPath + "/" + Shorten(name);
+    // Each level is a recursion here and in every walk of the tree later.
+    if (depth > kMaxObjectDepth) {
+      Error(path, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels (children and placed templates together); flatten the tree");
+      return nullptr;
+    }
     if (auto t = j.find("template"); t != j.end()) {
       // An instance of a template file, with this entry's placement on top.
       TemplateRef templ;
@@ -160,7 +216,7 @@ class SceneBuilder : public RefResolver {
       }
       std::vector<std::string> placing = placing_;
       placing.push_back(templ->file());
-      SceneBuilder inner(w_, templ->file(), errors_, std::move(placing));
+      SceneBuilder inner(w_, templ->file(), errors_, std::move(placing), depth);
       go = inner.Build(templ->root(), parentPath);
       // The copy's children were built by the inner builder, which ends here.
       for (auto& o : inner.TakeOwned()) owned_.push_back(std::move(o));
@@ -171,12 +227,12 @@ class SceneBuilder : public RefResolver {
       for (auto it = j.begin(); it != j.end(); ++it) {
         static const char* known[] = {"id", "name", "tag", "active", "position", "rotation", "scale", "components", "children"};
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) == std::end(known))
-          Error(path, "unknown member \"" + it.key() + "\"; object members are id, name, tag, active, position, rotation, scale, components, children, template");
+          Error(path, "unknown member \"" + Shorten(it.key()) + "\"; object members are id, name, tag, active, position, rotation, scale, components, children, template");
       }
     }
     if (auto id = j.find("id"); id != j.end()) {
       if (!id->is_string()) Error(path, "\"id\" must be a string");
-      else if (!ids_.emplace(id->get<std::string>(), go.get()).second) Error(path, "duplicate id \"" + id->get<std::string>() + "\"; ids must be unique within a file");
+      else if (!ids_.emplace(id->get<std::string>(), go.get()).second) Error(path, "duplicate id \"" + Shorten(id->get<std::string>()) + "\"; ids must be unique within a file");
     }
     std::string tag;
     if (ReadOpt(j, "tag", tag, path)) go->SetTag(tag);
@@ -196,7 +252,7 @@ class SceneBuilder : public RefResolver {
       if (!kids->is_array()) Error(path, "\"children\" must be a list");
       else
         for (const Json& kj : *kids) {
-          std::unique_ptr<GameObject> child = BuildTree(kj, path);
+          std::unique_ptr<GameObject> child = BuildTree(kj, path, depth + 1);
           if (!child) continue;
           child->transform().parent_ = &go->transform();
           go->transform().children_.push_back(&child->transform());
@@ -214,7 +270,7 @@ class SceneBuilder : public RefResolver {
     const std::string type = cj["type"].get<std::string>();
     const ComponentType* t = ComponentRegistry::Find(type);
     if (!t) {
-      Error(path, "unknown component \"" + type + "\"; check the spelling against the registered component names");
+      Error(path, "unknown component \"" + Shorten(type) + "\"; check the spelling against the registered component names");
       return;
     }
     std::unique_ptr<Component> c = t->create();
@@ -240,7 +296,7 @@ class SceneBuilder : public RefResolver {
       if (!f) {
         std::string names;
         for (const auto& fi : *t->fields) names += (names.empty() ? "" : ", ") + fi.name;
-        Error(p.path, p.type + ": unknown field \"" + it.key() + "\"" + (names.empty() ? "; this component has no fields" : "; its fields are " + names));
+        Error(p.path, p.type + ": unknown field \"" + Shorten(it.key()) + "\"" + (names.empty() ? "; this component has no fields" : "; its fields are " + names));
         continue;
       }
       try {
@@ -257,6 +313,7 @@ class SceneBuilder : public RefResolver {
   std::map<std::string, GameObject*> ids_;
   std::vector<PendingFields> pendingFields_;
   std::vector<std::string> placing_;
+  int depth_;
   std::vector<std::unique_ptr<GameObject>> owned_;
 };
 
@@ -264,8 +321,8 @@ TemplateRef World::LoadTemplate(const std::string& path) {
   for (const auto& [p, t] : templates_)
     if (p == path) return t;
   if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/'))
-    throw SceneLoadError(path + ": template paths are relative to assets/ and may not leave it");
-  Json j = ReadJsonFile(assetDir_ + "/" + path, path);
+    throw SceneLoadError(Shorten(path) + ": template paths are relative to assets/ and may not leave it");
+  Json j = ReadJsonFile(assetDir_ + "/" + path, Shorten(path));
   if (!j.is_object() || !j.contains("template") || !j["template"].is_object())
     throw SceneLoadError(path + ": a template file holds {\"template\": {object}}");
   auto t = std::make_shared<const Template>(path, j["template"]);

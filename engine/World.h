@@ -25,6 +25,21 @@ class SceneLoadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How deep a file may nest: JSON values (arrays and objects inside each
+// other) and scene objects (children of children, templates included). The
+// parser's printer and the scene builder recurse, and no real file comes near.
+constexpr int kMaxJsonDepth = 256;
+constexpr int kMaxObjectDepth = 64;
+
+// Reads and parses a JSON file. Throws SceneLoadError starting with `shown`
+// for what the loaders cannot take: a missing file or a directory, bad
+// syntax, a number beyond double range, nesting deeper than kMaxJsonDepth.
+Json ReadJsonFile(const std::string& path, const std::string& shown);
+
+// A path from a file that must stay inside the asset folder: relative, with
+// no ".." component.
+bool StaysInsideAssets(const std::string& relative);
+
 class World {
  public:
   static constexpr float kFixedDeltaTime = 0.02f;

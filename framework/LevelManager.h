@@ -34,7 +34,7 @@ class LevelManager : public engine::Component {
     f.Field("currentLevel", &LevelManager::currentLevel)
         .Field("levelDataParent", &LevelManager::levelDataParent)
         .Field("cycleLength", &LevelManager::cycleLength)
-        .Field("gameCycleIndex", &LevelManager::gameCycleIndex)
+        .Field("gameCycleIndex", &LevelManager::gameCycleIndex).Range(0, 1000000)
         .Field("levelCycleData", &LevelManager::levelCycleData);
   }
 

@@ -101,6 +101,10 @@ TEST(InputTimelineFile, BadEventsNameTheFileAndEvent) {
       {R"({"events": [{"t": 1, "key": "Enter"}]})", "events[0]: \"key\" must be one of"},
       {R"({"events": [{"t": 1}, {"t": 2, "joystick": "left"}]})", "events[0]: an event needs one of"},
       {R"([1, 2])", "in.json: expected {\"events\""},
+      {R"({"events": [{"t": 1, "touch": {"finger": "a", "phase": "Began", "x": 1, "y": 2}}]})",
+       "in.json: events[0]: \"finger\" takes a finger number, 0 or above, got \"a\""},
+      {R"({"events": [{"t": 1, "touch": {"finger": -1, "phase": "Began", "x": 1, "y": 2}}]})", "in.json: events[0]: \"finger\""},
+      {R"({"events": [{"t": 0, "tap": "X"}, {"t": 1, "key": "Space", "down": "yes"}]})", "in.json: events[1]: \"down\" takes true or false, got \"yes\""},
   };
   for (const auto& c : cases) {
     try {

@@ -1,0 +1,87 @@
+// Asset and input files written to break the game: values that would crash or
+// hang play are refused when checked, and every message names the file and
+// the place.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/InputTimeline.h"
+#include "engine/World.h"
+
+namespace {
+
+class HostileFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("crowdig_hostile_app_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_ / "scenes");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+  std::filesystem::path dir_;
+};
+
+// One component with one field set; validation must refuse what play cannot run.
+TEST_F(HostileFiles, FieldsOutsideTheirRangeAreRefusedByValidation) {
+  struct Case {
+    const char* type;
+    const char* field;
+    const char* value;
+    const char* expected;  // empty: accepted
+  } cases[] = {
+      {"RuntimeCircleClipper", "segmentCount", "0", "RuntimeCircleClipper.segmentCount: 0 is outside the allowed range 3..256"},
+      {"RuntimeCircleClipper", "segmentCount", "10000000", "RuntimeCircleClipper.segmentCount: 10000000 is outside the allowed range 3..256"},
+      {"MovingCircleClipper", "segmentCount", "-4", "MovingCircleClipper.segmentCount: -4 is outside the allowed range 3..256"},
+      {"AwakeCircleClipper", "segmentCount", "2", "AwakeCircleClipper.segmentCount: 2 is outside the allowed range 3..256"},
+      {"SphereCollider", "radius", "1e30", "SphereCollider.radius: 1e+30 is outside the allowed range 0..1000"},
+      {"LevelManager", "gameCycleIndex", "-1", "LevelManager.gameCycleIndex: -1 is outside the allowed range 0..1000000"},
+      {"RuntimeCircleClipper", "segmentCount", "3", ""},
+      {"RuntimeCircleClipper", "segmentCount", "256", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + "." + c.field + " = " + c.value);
+    Write("scenes/s.json", std::string(R"({"objects": [{"name": "Holder", "components": [{"type": ")") + c.type + "\", \"" + c.field +
+                               "\": " + c.value + "}]}]}");
+    engine::World w(dir_.string());
+    w.SetSceneList({"scenes/s.json"});
+    std::string all;
+    for (const auto& e : w.ValidateScene(0)) all += e + "\n";
+    const std::string field = std::string(c.type) + "." + c.field;
+    if (*c.expected) EXPECT_NE(all.find(std::string("scenes/s.json: object Holder: ") + c.expected), std::string::npos) << all;
+    else EXPECT_EQ(all.find(field), std::string::npos) << all;
+  }
+}
+
+TEST_F(HostileFiles, BrokenTimelineFilesNameTheFile) {
+  struct Case {
+    const char* what;
+    std::string text;  // empty: the file is a directory
+    const char* expected;
+  } cases[] = {
+      {"a number beyond double range", R"({"events": [{"t": 1e400, "tap": "X"}]})", "in.json: not valid JSON ([json.exception.out_of_range.406]"},
+      {"a directory", "", "in.json: is a directory, not a file"},
+      {"deep nesting", R"({"events": [{"t": 1, "tap": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}",
+       "in.json: line 1: values nest deeper than 256 levels"},
+      {"a syntax error", R"({"events": [)", "in.json: not valid JSON"},
+  };
+  const std::string file = (dir_ / "in.json").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file);
+    if (c.text.empty()) std::filesystem::create_directories(file);
+    else Write("in.json", c.text);
+    try {
+      app::InputTimeline::FromFile(file);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+      EXPECT_EQ(dynamic_cast<const engine::SceneLoadError*>(&e), nullptr) << "not a scene problem";
+    }
+  }
+}
+
+}  // namespace
