@@ -3,6 +3,8 @@
 // the place.
 #include <gtest/gtest.h>
 
+#include "tests/AssetFolderTest.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,17 +15,7 @@
 
 namespace {
 
-class HostileFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("crowdig_hostile_app_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_ / "scenes");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
-  std::filesystem::path dir_;
-};
+class HostileFiles : public crowdig_test::AssetFolderTest {};
 
 // One component with one field set; validation must refuse what play cannot run.
 TEST_F(HostileFiles, FieldsOutsideTheirRangeAreRefusedByValidation) {

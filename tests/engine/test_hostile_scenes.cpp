@@ -2,6 +2,8 @@
 // naming the file and the place, never a crash, a hang or a flood of output.
 #include <gtest/gtest.h>
 
+#include "tests/AssetFolderTest.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -37,19 +39,7 @@ std::string LongList(int n) {
   return s + "]";
 }
 
-class HostileScenes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("crowdig_hostile_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_ / "scenes");
-    std::filesystem::create_directories(dir_ / "templates");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
-  std::string dir() const { return dir_.string(); }
-  std::filesystem::path dir_;
-};
+class HostileScenes : public crowdig_test::AssetFolderTest {};
 
 TEST_F(HostileScenes, RefusedWithFileAndPlace) {
   struct Case {

@@ -1,6 +1,8 @@
 // Scene files: loading, references, templates and the messages for bad input.
 #include <gtest/gtest.h>
 
+#include "tests/AssetFolderTest.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -31,19 +33,7 @@ class Target : public engine::Component {
 };
 CROWDIG_REGISTER_COMPONENT(Target);
 
-class SceneFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("crowdig_scene_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_ / "scenes");
-    std::filesystem::create_directories(dir_ / "templates");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
-  std::string dir() const { return dir_.string(); }
-  std::filesystem::path dir_;
-};
+class SceneFiles : public crowdig_test::AssetFolderTest {};
 
 TEST_F(SceneFiles, LoadsHierarchyFieldsAndForwardReferences) {
   Write("scenes/a.json", R"({"objects": [
