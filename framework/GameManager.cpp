@@ -7,19 +7,13 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "framework/DataManager.h"
+#include "framework/Saturating.h"
 
 namespace Framework {
 
 CROWDIG_REGISTER_COMPONENT_NS(Framework, GameManager);
 
 namespace {
-// Coin and score sums stop at the ends of the range instead of wrapping: a
-// wrapped balance would be saved and kept.
-int SaturatingAdd(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
-
 constexpr const char* kNotFirstSessionKey = "NotFirstSession";
 constexpr const char* kLastRandomLevelIndexKey = "lastRandomLevelIndex";
 constexpr float kWinPopupDelay = 3.0f;

@@ -9,6 +9,7 @@
 #include "framework/DataManager.h"
 #include "framework/GameManager.h"
 #include "framework/MenuManager.h"
+#include "framework/Saturating.h"
 
 namespace Framework {
 
@@ -220,7 +221,7 @@ void ShopManager::GiveRewardOnComplete() {
   if (rvButton) rvButton->interactable = false;
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  gm->activeProfile.coins += kRewardCoins;
+  gm->activeProfile.coins = SaturatingAdd(gm->activeProfile.coins, kRewardCoins);
   DataManager::SetPlayerGameProfileData(gm->activeProfile);
   if (gm->MenuManager()) {
     gm->MenuManager()->UpdateMainMenuLabels();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -260,6 +262,13 @@ TEST_F(ShopTest, TheRewardPaysOncePerAttempt) {
   EXPECT_EQ(Label(mm().currencyLabel), "160");
   EXPECT_FALSE(shop().rvButton->Tap());  // greyed out until the next attempt
   EXPECT_EQ(gm().activeProfile.coins, 160);
+}
+
+TEST_F(ShopTest, TheRewardStopsAtTheLargestBalance) {
+  OpenWith(Profile(INT_MAX - 100));
+  OpenShop();
+  ASSERT_TRUE(shop().rvButton->Tap());
+  EXPECT_EQ(Stored()->coins, INT_MAX) << "a wrapped balance would be saved negative";
 }
 
 TEST_F(ShopTest, FirstFrameWiresTheShopIntoTheMainMenu) {
