@@ -141,10 +141,9 @@ bool Button::Tap() {
     }
     World::Current().Guard(t.component, call.method.c_str(), [&] { t.method->invoke(t.component); });
   }
-  for (const auto& [id, fn] : listeners) {
-    (void)id;
+  for (const auto& listener : listeners) {
     if (!self) break;
-    World::Current().Guard(this, "onClick", [&] { fn(); });
+    World::Current().Guard(this, "onClick", [&] { listener.second(); });
   }
   return true;
 }
