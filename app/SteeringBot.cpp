@@ -5,6 +5,8 @@
 
 #include "engine/Physics.h"
 #include "engine/UI.h"
+#include "gameplay/HazardMover.h"
+#include "gameplay/PlayerControl.h"
 
 namespace app {
 
@@ -13,12 +15,16 @@ constexpr float kLookAhead = 14.0f;   // world units in front of the leader
 constexpr float kClearance = 0.9f;    // leader radius plus a margin
 constexpr float kTrackHalf = 2.6f;    // lanes the leader may take
 constexpr float kSideSlope = 0.5f;    // sideways units per forward unit when steering hard
+constexpr float kReach = 1.0f;        // the leader's height: a swing passing higher misses it
+constexpr int kSamples = 6;           // poses of a moving hazard looked at while the leader crosses it
 }  // namespace
 
 std::optional<float> SteeringBot::Decide(const engine::World& world) {
   const engine::GameObject* leader = world.FindWithTag("Player");
   if (!leader) return std::nullopt;
   const engine::Vector3 p = leader->transform().position();
+  const PlayerControl* control = leader->GetComponent<PlayerControl>();
+  const float speed = control && control->m_Speed > 0 ? control->m_Speed : 1.0f;
   struct Span {
     float x0, x1, z;
   };
@@ -28,7 +34,23 @@ std::optional<float> SteeringBot::Decide(const engine::World& world) {
     engine::Vector3 lo, hi;
     box->Bounds(lo, hi);
     if (hi.z < p.z - 0.5f || lo.z > p.z + kLookAhead) continue;
-    ahead.push_back({lo.x - kClearance, hi.x + kClearance, std::max(lo.z, p.z)});
+    const HazardMover* mover = box->gameObject().GetComponentInParent<HazardMover>();
+    if (!mover) {
+      ahead.push_back({lo.x - kClearance, hi.x + kClearance, std::max(lo.z, p.z)});
+      continue;
+    }
+    // A moving hazard blocks what it sweeps while the leader crosses its row.
+    const engine::Vector3 c = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    const float tIn = std::max(0.0f, lo.z - kClearance - p.z) / speed;
+    const float tOut = std::max(0.0f, hi.z + kClearance - p.z) / speed;
+    float x0 = 1e9f, x1 = -1e9f;
+    for (int k = 0; k <= kSamples; ++k) {
+      const engine::Vector3 at = mover->WhereAfter(c, tIn + (tOut - tIn) * static_cast<float>(k) / kSamples);
+      if (at.y - half.y > p.y + kReach) continue;
+      x0 = std::min(x0, at.x - half.x);
+      x1 = std::max(x1, at.x + half.x);
+    }
+    if (x0 <= x1) ahead.push_back({x0 - kClearance, x1 + kClearance, std::max(lo.z, p.z)});
   }
   // The cheapest lane: a lane costs for every hazard the leader would be in
   // on its way there (it can only drift so fast), the sooner the worse;

@@ -1,7 +1,9 @@
 #pragma once
 // A simple player for headless runs: it steers the leader into the lane
-// that stays clear of the hazards ahead. Used to check that every level can
-// be won, and to drive long unattended runs.
+// that stays clear of the hazards ahead, a moving one where it will be while
+// the leader passes it. It ignores traps, gates and food: it only has to
+// survive. Used to check that every level can be won, and to drive long
+// unattended runs.
 #include <optional>
 #include <string>
 

@@ -137,11 +137,21 @@ TEST_P(EveryLevel, TheBotWinsIt) {
   for (const auto& tap : r["inputs"])
     if (tap["tap"] != "Canvas/MainView/PlayButton") menuTaps.push_back(tap["tap"]);
   ASSERT_FALSE(menuTaps.empty()) << "level " << GetParam() << " never ended; leader at z " << r["leader"][2];
-  EXPECT_EQ(menuTaps[0], "Canvas/WinView/NextButton") << "level " << GetParam() << " was lost";
+  EXPECT_EQ(menuTaps[0], "Canvas/WinView/NextButton") << "level " << GetParam() << " was lost; leader at " << r["leader"];
   EXPECT_GE(r["currentLevel"].get<int>(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 13));
+
+// The first level teaches by itself: a player who taps Play and never
+// touches the stick still reaches the finish and wins.
+TEST_F(RunnerFlow, LevelOneIsWonHandsOff) {
+  const engine::Json r = Run(app::InputTimeline::FromJson(
+      {{"events", {{{"t", 1.5}, {"tap", "Canvas/MainView/PlayButton"}}}}}, "hands-off"), 30);
+  EXPECT_EQ(r["currentLevel"], 2) << "leader at z " << r["leader"][2];
+  EXPECT_EQ(r["views"]["winView"], true);
+  EXPECT_EQ(r["views"]["failView"], false);
+}
 
 }  // namespace
 
