@@ -21,8 +21,9 @@ void MathPortal::InitializePortal() {
     case Operand::add: prefix = "+ "; material = &m_good; break;
     case Operand::multiply: prefix = "x "; material = &m_good; break;
     case Operand::substract: prefix = "- "; material = &m_bad; break;
+    case Operand::divide: prefix = "/ "; material = &m_bad; break;
   }
-  // An operation outside the three keeps the scene's own text and panel.
+  // An operation outside the four keeps the scene's own text and panel.
   if (!prefix) return;
   if (valueText) valueText->SetText(prefix + std::to_string(value));
   if (portalMesh) portalMesh->sharedMaterial = material->Shared();
@@ -45,6 +46,8 @@ int MathPortal::GetNewFollowerCount(int current) const {
     // The lone leader counts as a crowd of one, so the crowd becomes value.
     case Operand::multiply: r = c != 0 ? c * v : v - 1; break;
     case Operand::substract: r = c - v; break;
+    // Nothing to divide by: the crowd stays (the scene check names it).
+    case Operand::divide: r = v > 0 ? c / v : c; break;
   }
   return static_cast<int>(std::clamp<int64_t>(r, INT_MIN, INT_MAX));
 }
@@ -53,4 +56,7 @@ void MathPortal::CollectSceneProblems(std::vector<std::string>& problems) const 
   if (!portalMesh)
     problems.push_back("MathPortal on " + gameObject().Path() +
                        ": portalMesh is empty; point it at the gate's panel MeshRenderer");
+  if (type == Operand::divide && value <= 0)
+    problems.push_back("MathPortal on " + gameObject().Path() + ": a divide gate needs a value of 1 or more, got " +
+                       std::to_string(value));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// An arithmetic gate: shows "+ n", "x n" or "- n" and changes the crowd
-// size once when the leader passes through it.
+// An arithmetic gate: shows "+ n", "x n", "- n" or "/ n" and changes the
+// crowd size once when the leader passes through it.
 #include "digging/DigMaterial.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
@@ -11,7 +11,9 @@
 
 class MathPortal : public engine::Component {
  public:
-  enum class Operand { add = 0, multiply = 1, substract = 2 };
+  // divide halves (or thirds...) the followers, rounding down: the bad
+  // twin of multiply.
+  enum class Operand { add = 0, multiply = 1, substract = 2, divide = 3 };
 
   Operand type = Operand::add;
   int value = 0;
@@ -19,7 +21,7 @@ class MathPortal : public engine::Component {
   engine::Ref<engine::MeshRenderer> portalMesh;
   // Deep enough that the white label reads at 3:1 whatever shows through.
   DigMaterial m_good{"lit", engine::Color(0.10f, 0.46f, 0.82f, 0.8f)};
-  DigMaterial m_bad{"lit", engine::Color(0.83f, 0.18f, 0.18f, 0.8f)};
+  DigMaterial m_bad{"lit", engine::Color(0.83f, 0.18f, 0.18f, 0.8f)};  // substract, divide
   bool passed = false;
 
   static void Reflect(engine::Fields<MathPortal>& f) {
@@ -47,5 +49,5 @@ class MathPortal : public engine::Component {
 
 template <>
 struct engine::EnumNames<MathPortal::Operand> {
-  static constexpr const char* names[] = {"add", "multiply", "substract"};
+  static constexpr const char* names[] = {"add", "multiply", "substract", "divide"};
 };

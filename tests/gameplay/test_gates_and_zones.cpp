@@ -1,4 +1,5 @@
 // Gate arithmetic and outcomes, the gate cooldown, hazards, zones and coins.
+#include <algorithm>
 #include <climits>
 
 #include "LeaderFixture.h"
@@ -29,6 +30,9 @@ INSTANTIATE_TEST_SUITE_P(Table, GateArithmetic,
                                            // The lone leader counts as one: the crowd with it becomes 3.
                                            Arithmetic{Op::multiply, 3, 0, 2}, Arithmetic{Op::multiply, 1, 4, 4},
                                            Arithmetic{Op::substract, 3, 2, -1}, Arithmetic{Op::substract, 3, 3, 0},
+                                           // Rounds down; no followers stay none.
+                                           Arithmetic{Op::divide, 2, 9, 4}, Arithmetic{Op::divide, 3, 2, 0},
+                                           Arithmetic{Op::divide, 2, 0, 0}, Arithmetic{Op::divide, 0, 5, 5},
                                            Arithmetic{static_cast<Op>(7), 9, 4, 4},
                                            // Saturates instead of overflowing.
                                            Arithmetic{Op::multiply, INT_MAX, 3, INT_MAX},
@@ -66,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GateOutcome,
                                            Outcome{"Times3Alone", Op::multiply, 3, 0, 2, false},
                                            Outcome{"Times1", Op::multiply, 1, 4, 4, true},
                                            Outcome{"Minus3Of2", Op::substract, 3, 2, 0, true},
+                                           Outcome{"HalfOf7", Op::divide, 2, 7, 3, true},
                                            Outcome{"Add0", Op::add, 0, 6, 6, true},
                                            Outcome{"UnknownOperand", static_cast<Op>(9), 4, 2, 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -82,8 +87,28 @@ TEST_F(LeaderTest, GateLabelsAndPanelsFollowTheOperation) {
   portal->InitializePortal();
   EXPECT_EQ(portal->label()->text, "- 12");
   EXPECT_EQ(portal->portalMesh->sharedMaterial, portal->m_bad.Shared());
+  portal->type = MathPortal::Operand::divide;
+  portal->value = 2;
+  portal->InitializePortal();
+  EXPECT_EQ(portal->label()->text, "/ 2");
+  EXPECT_EQ(portal->portalMesh->sharedMaterial, portal->m_bad.Shared());
   portal->OnPortalPassed();
   EXPECT_FALSE(portal->portalMesh->enabled());
+}
+
+TEST(GateSceneProblems, ADivideGateNeedsSomethingToDivideBy) {
+  engine::World w;
+  for (const int value : {0, -2, 1}) {
+    auto* gate = w.CreateObject("Gate")->AddComponent<MathPortal>();
+    gate->type = Op::divide;
+    gate->value = value;
+    std::vector<std::string> problems;
+    gate->CollectSceneProblems(problems);
+    const bool named = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+      return p == "MathPortal on Gate: a divide gate needs a value of 1 or more, got " + std::to_string(value);
+    });
+    EXPECT_EQ(named, value < 1) << value;
+  }
 }
 
 TEST_F(LeaderTest, SecondGateWithinHalfASecondIsIgnoredEntirely) {
