@@ -31,6 +31,10 @@ TEST_F(HostileFiles, FieldsOutsideTheirRangeAreRefusedByValidation) {
       {"AwakeCircleClipper", "segmentCount", "2", "AwakeCircleClipper.segmentCount: 2 is outside the allowed range 3..256"},
       {"SphereCollider", "radius", "1e30", "SphereCollider.radius: 1e+30 is outside the allowed range 0..1000"},
       {"LevelManager", "gameCycleIndex", "-1", "LevelManager.gameCycleIndex: -1 is outside the allowed range 0..1000000"},
+      {"HazardMover", "period", "0", "HazardMover.period: 0 is outside the allowed range 0.2..60"},
+      {"HazardMover", "phase", "1.5", "HazardMover.phase: 1.5 is outside the allowed range 0..1"},
+      {"HazardMover", "angle", "90", "HazardMover.angle: 90 is outside the allowed range -85..85"},
+      {"HazardMover", "period", "0.2", ""},
       {"RuntimeCircleClipper", "segmentCount", "3", ""},
       {"RuntimeCircleClipper", "segmentCount", "256", ""},
   };
