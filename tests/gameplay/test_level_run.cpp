@@ -114,7 +114,7 @@ TEST_P(HeldSteering, KeepsTheLeaderBetweenTheRailsAndTheLevelEnds) {
   EXPECT_NEAR(deflection > 0 ? highest : lowest, deflection > 0 ? inner1 : inner0, 1e-3f) << "steered hard, it reaches the rail";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldSteering, ::testing::Combine(::testing::Range(1, 7), ::testing::Values(-1.0f, 1.0f)));
+INSTANTIATE_TEST_SUITE_P(EveryLevel, HeldSteering, ::testing::Combine(::testing::Range(1, 13), ::testing::Values(-1.0f, 1.0f)));
 
 }  // namespace
 
