@@ -16,11 +16,15 @@
 
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "app/SteeringBot.h"
 #include "app/WindowApp.h"
+#include "app/WindowInput.h"
 #include "app/WindowLoop.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
+#include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/audio/AudioService.h"
 #include "framework/MenuManager.h"
@@ -169,6 +173,27 @@ EMSCRIPTEN_KEEPALIVE const char* crowdig_state() {
   s["storageBroken"] = page.storageBroken;
   s["saveChanges"] = engine::Prefs::ChangeCount();
   page.state = s.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
+  return page.state.c_str();
+}
+
+// The button a player would tap next between levels (Play, Next, Retry)
+// and its centre in page pixels, so a test can touch it where it is drawn;
+// {} when there is none.
+EMSCRIPTEN_KEEPALIVE const char* crowdig_menu_button() {
+  Page& page = ThePage();
+  engine::Json b = engine::Json::object();
+  if (page.session) {
+    const engine::World& w = page.session->world();
+    const std::string path = app::SteeringBot::MenuButtonToTap(w);
+    const engine::GameObject* g = path.empty() ? nullptr : w.FindByPath(path);
+    const engine::UIRect* r = g ? g->GetComponent<engine::UIRect>() : nullptr;
+    if (r) {
+      const engine::Rect rect = r->WorldRect(engine::Input::screenSize());
+      const engine::Vector2 c = page.session->input().WindowPoint({rect.x + rect.w / 2, rect.y + rect.h / 2});
+      b = {{"path", path}, {"x", c.x}, {"y", c.y}};
+    }
+  }
+  page.state = b.dump(-1, ' ', false, engine::Json::error_handler_t::replace);
   return page.state.c_str();
 }
 

@@ -13,6 +13,7 @@ namespace app {
 // can fall back to a headless run.
 constexpr int kExitNoDisplay = 3;
 
+class WindowInput;
 class WindowLoop;
 
 // Tick-and-draw cost of the frames drawn so far, in milliseconds.
@@ -48,6 +49,7 @@ class WindowSession {
 
   engine::World& world();
   WindowLoop& loop();
+  const WindowInput& input() const;
   const FrameFigures& figures() const;
 
  private:
