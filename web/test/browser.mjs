@@ -42,7 +42,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Colours of a screenshot, decoded by the browser itself: how many distinct
 // (coarse) colours, and how much of it is the most common one.
 async function pictureFacts(page, file) {
-  const png = await page.screenshot({ path: join(out, file), encoding: 'base64' });
+  const png = await page.screenshot({ encoding: 'base64' });
+  writeFileSync(join(out, file), Buffer.from(png, 'base64'));
   return page.evaluate(async (b64) => {
     const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
     const bmp = await createImageBitmap(blob);
@@ -69,6 +70,13 @@ async function openGame(browser, query) {
   page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warn') console.log(`     page: ${m.text()}`); });
   page.on('pageerror', (e) => console.log(`     page error: ${e.message}`));
   await page.goto(server.url + (query || ''), { waitUntil: 'load' });
+  // Started, and past the boot scene: the level manager answers.
+  await waitFor(page, 'the game to start', () => {
+    const c = window.crowdig;
+    if (!c || c.error) return true;
+    const st = c.state();
+    return st && typeof st.currentLevel === 'number';
+  }, null, 120000);
   return page;
 }
 
@@ -87,7 +95,7 @@ const browser = await puppeteer.launch({
 try {
   // 1. Load to a drawn main menu.
   let page = await openGame(browser, '');
-  const started = await waitFor(page, 'the game to start', () => window.crowdig && (window.crowdig.started || window.crowdig.error), null, 120000);
+  const started = await page.evaluate(() => window.crowdig.started);
   const error = await page.evaluate(() => window.crowdig.error);
   if (!check(started && !error, 'the page starts the game', error || '')) throw new Error('no game');
   await waitFor(page, 'menu frames', () => window.crowdig.state().framesDrawn > 20, null, 60000);
@@ -154,7 +162,6 @@ try {
 
   // 5. The bot wins a level.
   page = await openGame(browser, '?bot=1');
-  await waitFor(page, 'the game to start', () => window.crowdig.started, null, 120000);
   s = await state(page);
   const levelBefore = s.currentLevel;
   const won = await waitFor(page, 'a won level', (l) => { const st = window.crowdig.state(); return st.currentLevel > l && st.gameState === 'NotInGame'; },
@@ -166,7 +173,6 @@ try {
 
   // 6. Reloaded, the progress is there.
   page = await openGame(browser, '');
-  await waitFor(page, 'the game to start', () => window.crowdig.started, null, 120000);
   s = await state(page);
   check(s.currentLevel === kept.level && s.coins === kept.coins, 'a reload keeps the level and the coins',
         `level ${s.currentLevel}, coins ${s.coins}; before ${kept.level}, ${kept.coins}; first start ${level0}, ${coins0}`);
