@@ -64,7 +64,7 @@ ScriptedRun::ScriptedRun(const RunOptions& o, InputTimeline input)
     : input_(std::move(input)),
       dt_(1.0f / static_cast<float>(o.fps)),
       frames_(static_cast<long long>(o.seconds * o.fps + 0.5)),
-      bot_(o.bot) {
+      bot_(o.bot ? std::optional<BotPlayer>(BotPlayer()) : std::nullopt) {
   engine::Random::InitState(o.seed);
   engine::Input::Reset();
   engine::Log::ClearCaptured();
@@ -80,23 +80,8 @@ void ScriptedRun::Step() {
   // The timeline runs on ticked time, so a pause does not hold back the tap that ends it.
   for (const InputEvent& e : input_.TakeDue(world_->unscaledTime(), [](const std::string& state) { return GameStateName() == state; }))
     Apply(e, taps_);
-  if (bot_) DriveBot();
+  if (bot_) bot_->Step(*world_, &taps_);
   world_->Tick(dt_);
-}
-
-void ScriptedRun::DriveBot() {
-  if (GameStateName() == "InGame") {
-    if (const auto steer = SteeringBot::Decide(*world_))
-      for (engine::Joystick* j : world_->FindObjectsOfType<engine::Joystick>()) j->SetOverride(*steer);
-    return;
-  }
-  // A player takes a moment before tapping on through the menus.
-  if (world_->time() < nextBotTap_) return;
-  const std::string path = SteeringBot::MenuButtonToTap(*world_);
-  if (path.empty()) return;
-  nextBotTap_ = world_->time() + 1.0;
-  const bool ok = engine::TapButtonAtPath(path);
-  taps_.push_back({{"t", world_->time()}, {"tap", path}, {"delivered", ok}, {"by", "bot"}});
 }
 
 }  // namespace app

@@ -2,9 +2,11 @@
 // The stepping shared by the headless runner and the screenshot tool: the
 // real scene list under a fixed virtual frame rate, fed by an input timeline.
 #include <memory>
+#include <optional>
 
 #include "app/InputTimeline.h"
 #include "app/Runner.h"
+#include "app/SteeringBot.h"
 #include "engine/World.h"
 
 namespace app {
@@ -26,14 +28,11 @@ class ScriptedRun {
   const engine::Json& taps() const { return taps_; }
 
  private:
-  void DriveBot();
-
   std::unique_ptr<engine::World> world_;
   InputTimeline input_;
   float dt_;
   long long frames_;
-  bool bot_;
-  double nextBotTap_ = 1.5;  // the boot scene hands over after 1 s
+  std::optional<BotPlayer> bot_;
   engine::Json taps_ = engine::Json::array();
 };
 

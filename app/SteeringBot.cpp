@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Runner.h"
+#include "engine/Joystick.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
 #include "gameplay/HazardMover.h"
@@ -78,6 +80,21 @@ std::string SteeringBot::MenuButtonToTap(const engine::World& world) {
     if (b && b->CanTap()) return path;
   }
   return "";
+}
+
+void BotPlayer::Step(engine::World& world, engine::Json* taps) {
+  if (GameStateName() == "InGame") {
+    if (const auto steer = SteeringBot::Decide(world))
+      for (engine::Joystick* j : world.FindObjectsOfType<engine::Joystick>()) j->SetOverride(*steer);
+    return;
+  }
+  // A player takes a moment before tapping on through the menus.
+  if (world.time() < nextTap_) return;
+  const std::string path = SteeringBot::MenuButtonToTap(world);
+  if (path.empty()) return;
+  nextTap_ = world.time() + 1.0;
+  const bool ok = engine::TapButtonAtPath(path);
+  if (taps) taps->push_back({{"t", world.time()}, {"tap", path}, {"delivered", ok}, {"by", "bot"}});
 }
 
 }  // namespace app

@@ -20,4 +20,17 @@ class SteeringBot {
   static std::string MenuButtonToTap(const engine::World& world);
 };
 
+// The bot as a player: steers while a level is played and taps on through
+// the menus between levels, a moment after each appears. The headless runner
+// and a window started with --bot share it.
+class BotPlayer {
+ public:
+  // One frame's decisions, made before the world ticks. Taps are appended to
+  // `taps` when given.
+  void Step(engine::World& world, engine::Json* taps);
+
+ private:
+  double nextTap_ = 1.5;  // the boot scene hands over after 1 s
+};
+
 }  // namespace app

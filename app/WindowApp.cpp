@@ -143,16 +143,104 @@ class LetterboxTarget {
 
 }  // namespace
 
-int RunWindow(const Options& o) {
-  // The phone's back key arrives as a key instead of closing the app.
-  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
+// Everything a played window holds, in the order it is made; members are
+// destroyed in reverse, so the GL objects go before the context and the
+// video subsystem last.
+struct WindowSession::Parts {
   // Held until the window is gone; the window holds its own reference.
   struct VideoRef {
     ~VideoRef() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-  } videoRef;
-  if (DrawsNowhere(SDL_GetCurrentVideoDriver()))
-    return NoDisplay(std::string("SDL found only its \"") + SDL_GetCurrentVideoDriver() + "\" video driver");
+  };
+  struct ClearDigRenderer {
+    ~ClearDigRenderer() { DigRender::SetRenderer(nullptr); }
+  };
+  struct PadRef {
+    WindowInput& input;
+    ~PadRef() {
+      input.CloseGamepads();
+      SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+  };
+
+  Parts(const Options& o, std::unique_ptr<engine::GraphicsContext> context)
+      : options(o),
+        ctx(std::move(context)),
+        placer(ctx->window()),
+        world(o.run.assetDir.empty() ? std::string(CROWDIG_ASSET_DIR) : o.run.assetDir),
+        scene(renderer),
+        ui(renderer),
+        padRef{input},
+        loop(Hooks()) {}
+
+  WindowLoop::Hooks Hooks() {
+    return {.suspend =
+                [this](bool suspended) {
+                  engine::AudioService::Get().SetSuspended(suspended);
+                  if (suspended) input.CancelAll();
+                },
+            .resized =
+                [this] {
+                  ctx->UpdateDrawableSize();
+                  UpdateScreen();
+                },
+            .input =
+                [this](const SDL_Event& e) {
+                  // F11 and Alt+Enter belong to the window, not the game.
+                  if (e.type == SDL_KEYDOWN && WindowKeyOf(e.key) == WindowKey::ToggleFullscreen)
+                    return ToggleFullscreen(ctx->window());
+                  input.Handle(e);
+                },
+#ifdef __EMSCRIPTEN__
+            // A page loses focus to the address bar or another frame while
+            // still in view; the page being hidden is what suspends it.
+            .focusLost = nullptr};
+#else
+            .focusLost = [] { PauseLevel(); }};
+#endif
+  }
+
+  void UpdateScreen() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(ctx->window(), &w, &h);
+    const engine::Vector2Int drawable = ctx->drawableSize();
+    view = Letterbox(drawable.x, drawable.y);
+    input.SetScreen(view, engine::Vector2(drawable), w > 0 ? static_cast<float>(drawable.x) / static_cast<float>(w) : 1.0f);
+    refreshHz = RefreshRate(ctx->window());
+  }
+
+  Options options;
+  VideoRef videoRef;
+  std::unique_ptr<engine::GraphicsContext> ctx;
+  WindowPlacer placer;
+  engine::World world;
+  engine::Renderer renderer;
+  ClearDigRenderer clearDigRenderer;
+  engine::SceneRenderer scene;
+  engine::UiRenderer ui;
+  WindowInput input;
+  ScreenRect view;
+  int refreshHz = 0;
+  LetterboxTarget letterbox;
+  PadRef padRef;
+  BotPlayer bot;
+  WindowLoop loop;
+  FramePacer pacer;
+  FrameFigures figures;
+};
+
+std::unique_ptr<WindowSession> WindowSession::Open(const Options& o, int* exitCode) {
+  *exitCode = 0;
+  // The phone's back key arrives as a key instead of closing the app.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *exitCode = NoDisplay(SDL_GetError());
+    return nullptr;
+  }
+  if (DrawsNowhere(SDL_GetCurrentVideoDriver())) {
+    *exitCode = NoDisplay(std::string("SDL found only its \"") + SDL_GetCurrentVideoDriver() + "\" video driver");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
 
   // Sized for the usable area from the start so the window manager never
   // sees an oversized window; placed again once its frame is known.
@@ -162,113 +250,93 @@ int RunWindow(const Options& o) {
   std::unique_ptr<engine::GraphicsContext> ctx = engine::GraphicsContext::CreateWindow("crowdig", size.w, size.h, &error);
   if (!ctx) {
     std::fprintf(stderr, "crowdig: cannot open the game window: %s\n", error.c_str());
-    return 1;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *exitCode = 1;
+    return nullptr;
   }
-  WindowPlacer placer(ctx->window());
-  placer.Place();
   engine::Random::InitState(o.run.seed);
   engine::Input::Reset();
-  engine::World world(o.run.assetDir.empty() ? std::string(CROWDIG_ASSET_DIR) : o.run.assetDir);
-  world.LoadSceneList();
-  ValidateSceneList(world);
-  world.LoadSceneNow(o.run.startScene);
-
-  engine::Renderer renderer;
+  std::unique_ptr<WindowSession> session(new WindowSession());
+  session->p_ = std::make_unique<Parts>(o, std::move(ctx));
+  Parts& p = *session->p_;
+  p.placer.Place();
+  p.world.LoadSceneList();
+  ValidateSceneList(p.world);
+  p.world.LoadSceneNow(o.run.startScene);
   // Cuts paint the trunks' face masks through this renderer while it lives.
-  DigRender::SetRenderer(&renderer);
-  struct ClearDigRenderer {
-    ~ClearDigRenderer() { DigRender::SetRenderer(nullptr); }
-  } clearDigRenderer;
-  engine::SceneRenderer scene(renderer);
-  engine::UiRenderer ui(renderer);
-  WindowInput input;
-  ScreenRect view;
-  int refreshHz = 0;
-  auto updateScreen = [&] {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(ctx->window(), &w, &h);
-    const engine::Vector2Int drawable = ctx->drawableSize();
-    view = Letterbox(drawable.x, drawable.y);
-    input.SetScreen(view, engine::Vector2(drawable), w > 0 ? static_cast<float>(drawable.x) / static_cast<float>(w) : 1.0f);
-    refreshHz = RefreshRate(ctx->window());
-  };
-  updateScreen();
-  LetterboxTarget letterbox;
+  DigRender::SetRenderer(&p.renderer);
+  p.UpdateScreen();
   // Pads plugged in before the start are announced as added, like later ones.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     engine::Log::Info(std::string("crowdig: no gamepads (") + SDL_GetError() + ")");
-  struct PadRef {
-    WindowInput& input;
-    ~PadRef() {
-      input.CloseGamepads();
-      SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    }
-  } padRef{input};
   const std::string audioNote = engine::AudioService::Get().OpenOutput();
   // The one thing a player without sound needs to hear; SDL's reason is for --verbose.
   if (!engine::AudioService::Get().hasRealOutput()) std::fprintf(stderr, "crowdig: no audio device; playing silently\n");
-  engine::Log::Info("crowdig: " + ctx->rendererName() + "; " + audioNote);
+  engine::Log::Info("crowdig: " + p.ctx->rendererName() + "; " + audioNote);
+  return session;
+}
 
+WindowSession::WindowSession() = default;
+
+WindowSession::~WindowSession() {
+  if (!p_) return;
+  engine::AudioService::Get().CloseOutput();
+  const FrameFigures& f = p_->figures;
+  if (f.frames > 0)
+    engine::Log::Info("crowdig: " + std::to_string(f.frames) + " frames, mean " + std::to_string(f.MeanMs()) +
+                      " ms to tick and draw, worst " + std::to_string(f.worstMs) + " ms");
+}
+
+bool WindowSession::Frame() {
   using Clock = std::chrono::steady_clock;
-  double frameMsTotal = 0, frameMsWorst = 0;  // for the exit line (--verbose)
-  long long framesDrawn = 0;
-  WindowLoop loop({.suspend =
-                       [&](bool suspended) {
-                         engine::AudioService::Get().SetSuspended(suspended);
-                         if (suspended) input.CancelAll();
-                       },
-                   .resized =
-                       [&] {
-                         ctx->UpdateDrawableSize();
-                         updateScreen();
-                       },
-                   .input =
-                       [&](const SDL_Event& e) {
-                         // F11 and Alt+Enter belong to the window, not the game.
-                         if (e.type == SDL_KEYDOWN && WindowKeyOf(e.key) == WindowKey::ToggleFullscreen)
-                           return ToggleFullscreen(ctx->window());
-                         input.Handle(e);
-                       },
-                   .focusLost = [] { PauseLevel(); }});
+  Parts& p = *p_;
+  engine::Input::BeginFrame();
+  p.loop.Pump();
+  if (!p.loop.running()) return false;
+  p.placer.PlaceIfFramed();
+  // In the background nothing ticks or draws; Pump sleeps on the queue.
+  if (p.loop.suspended()) return true;
+  if (p.world.quitRequested()) return false;
 
-  FramePacer pacer;
-  while (loop.running()) {
-    engine::Input::BeginFrame();
-    loop.Pump();
-    if (!loop.running()) break;
-    placer.PlaceIfFramed();
-    // In the background nothing ticks or draws; Pump sleeps on the queue.
-    if (loop.suspended()) continue;
-    if (world.quitRequested()) break;
+  const auto start = Clock::now();
+  const float dt = p.loop.FrameTime();
+  if (p.options.run.bot) p.bot.Step(p.world, nullptr);
+  p.world.Tick(dt);
+  engine::AudioService::Get().Update(&p.world, p.world.frameCount(), dt);
 
-    const auto now = Clock::now();
-    const float dt = loop.FrameTime();
-    world.Tick(dt);
-    engine::AudioService::Get().Update(&world, world.frameCount(), dt);
+  p.renderer.BeginFrame();
+  engine::RenderTexture::SetActive(nullptr);
+  const bool boxed = p.letterbox.Begin(p.view, p.ctx->drawableSize());
+  const engine::Vector2Int px = boxed ? engine::Vector2Int(p.view.w, p.view.h) : p.ctx->drawableSize();
+  p.scene.Draw(p.world, px);
+  // The UI model lays out and hit-tests below the same notch the renderer keeps clear.
+  const float safeTop = p.options.fakeSafeArea ? FakeSafeAreaPixels(p.input.pixelsPerPoint()) : 0.0f;
+  engine::Input::SetSafeAreaTop(safeTop);
+  p.ui.Draw(p.world, px, safeTop);
+  if (boxed) p.letterbox.End(p.view);
+  p.ctx->SwapBuffers();
+  p.figures.Add(std::chrono::duration<double>(Clock::now() - start).count() * 1000);
+  return true;
+}
 
-    renderer.BeginFrame();
-    engine::RenderTexture::SetActive(nullptr);
-    const bool boxed = letterbox.Begin(view, ctx->drawableSize());
-    const engine::Vector2Int px = boxed ? engine::Vector2Int(view.w, view.h) : ctx->drawableSize();
-    scene.Draw(world, px);
-    // The UI model lays out and hit-tests below the same notch the renderer keeps clear.
-    const float safeTop = o.fakeSafeArea ? FakeSafeAreaPixels(input.pixelsPerPoint()) : 0.0f;
-    engine::Input::SetSafeAreaTop(safeTop);
-    ui.Draw(world, px, safeTop);
-    if (boxed) letterbox.End(view);
-    ctx->SwapBuffers();
-    const double busy = std::chrono::duration<double>(Clock::now() - now).count();
-    frameMsTotal += busy * 1000;
-    frameMsWorst = std::max(frameMsWorst, busy * 1000);
-    ++framesDrawn;
-    const double sleep = pacer.SleepAt(std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), refreshHz);
+double WindowSession::SleepBeforeNextFrame() {
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return p_->pacer.SleepAt(now, p_->refreshHz);
+}
+
+engine::World& WindowSession::world() { return p_->world; }
+WindowLoop& WindowSession::loop() { return p_->loop; }
+const WindowInput& WindowSession::input() const { return p_->input; }
+const FrameFigures& WindowSession::figures() const { return p_->figures; }
+
+int RunWindow(const Options& o) {
+  int exitCode = 0;
+  std::unique_ptr<WindowSession> session = WindowSession::Open(o, &exitCode);
+  if (!session) return exitCode;
+  while (session->Frame()) {
+    const double sleep = session->SleepBeforeNextFrame();
     if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
   }
-  engine::AudioService::Get().CloseOutput();
-  if (framesDrawn > 0)
-    engine::Log::Info("crowdig: " + std::to_string(framesDrawn) + " frames, mean " +
-                      std::to_string(frameMsTotal / static_cast<double>(framesDrawn)) + " ms to tick and draw, worst " +
-                      std::to_string(frameMsWorst) + " ms");
   return 0;
 }
 

@@ -159,6 +159,11 @@ engine::Vector2 WindowInput::MousePixels(int x, int y) const {
          origin_;
 }
 
+engine::Vector2 WindowInput::WindowPoint(engine::Vector2 viewPixels) const {
+  const engine::Vector2 p = viewPixels + origin_;
+  return engine::Vector2(p.x / pixelsPerPoint_, (drawable_.y - p.y) / pixelsPerPoint_);
+}
+
 int WindowInput::FingerIndex(SDL_FingerID f, bool create) {
   if (auto it = fingers_.find(f); it != fingers_.end()) return it->second;
   if (!create) return -1;

@@ -26,6 +26,9 @@ class WindowInput {
   void SetScreen(const ScreenRect& view, engine::Vector2 drawable, float pixelsPerPoint);
   engine::Vector2 screen() const { return screen_; }
   float pixelsPerPoint() const { return pixelsPerPoint_; }
+  // Where a point of the game's view (pixels, origin bottom-left) is in
+  // window points (origin top-left): the inverse of how presses are read.
+  engine::Vector2 WindowPoint(engine::Vector2 viewPixels) const;
 
   void Handle(const SDL_Event& e);
   // Going to the background: every touch ends where it is, nothing stays pressed.

@@ -18,6 +18,15 @@ constexpr bool kPhone =
     false;
 #endif
 
+// A browser runs each frame from its own callback and stops calling it for a
+// hidden page; a wait in there would freeze the page instead.
+constexpr bool kWaitsWhileSuspended =
+#ifdef __EMSCRIPTEN__
+    false;
+#else
+    true;
+#endif
+
 }  // namespace
 
 WindowLoop::WindowLoop(Hooks hooks, Clock now, bool pauseOnFocusLoss)
@@ -29,7 +38,7 @@ void WindowLoop::Pump() {
   SDL_Event e;
   // The event the wait takes is handled here, not pushed back: a pushed event
   // queues behind the end of the poll pass below and would never be reached.
-  if (suspended() && SDL_WaitEventTimeout(&e, kSuspendedWaitMs)) Handle(e);
+  if (kWaitsWhileSuspended && suspended() && SDL_WaitEventTimeout(&e, kSuspendedWaitMs)) Handle(e);
   while (running_ && SDL_PollEvent(&e)) Handle(e);
 }
 

@@ -11,9 +11,25 @@
 // A routine belongs to the component that started it: it is resumed by the
 // frame loop and its frame is destroyed with that component (destroyed, or its
 // scene unloaded), so nothing it captured is touched afterwards.
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+// Some toolchains still ship the coroutine library only under
+// <experimental/coroutine> (the web build's libc++); the compiler side is the
+// same, so the few names used here are taken from wherever they live.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace engine::co {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace engine::co
+#else
+#include <experimental/coroutine>
+namespace engine::co {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace engine::co
+#endif
 
 namespace engine {
 
@@ -30,13 +46,13 @@ class Routine {
   struct promise_type {
     WaitState wait;
     std::exception_ptr error;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}

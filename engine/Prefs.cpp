@@ -49,6 +49,16 @@ std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memo
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// A browser's file system has no shared memory for WAL's index; there the
+// store is a plain rollback journal, made durable by copying the folder to
+// the browser's storage after each write.
+constexpr const char* kJournalMode =
+#ifdef __EMSCRIPTEN__
+    "PRAGMA journal_mode=DELETE";
+#else
+    "PRAGMA journal_mode=WAL";
+#endif
+
 bool OpenAt(const std::string& dbPath) {
   Store& s = S();
   s.CloseAll();
@@ -63,7 +73,7 @@ bool OpenAt(const std::string& dbPath) {
     sqlite3_busy_timeout(db, 2000);
     // WAL with synchronous=NORMAL: a committed write survives a killed
     // process, and a save costs one append instead of a journal round trip.
-    ok = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=NORMAL") && Exec(db, kSchema);
+    ok = Exec(db, kJournalMode) && Exec(db, "PRAGMA synchronous=NORMAL") && Exec(db, kSchema);
   }
   if (ok) {
     ok = sqlite3_prepare_v3(db, "SELECT value FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s.get, nullptr) == SQLITE_OK &&
@@ -228,5 +238,10 @@ void Prefs::Close() {
 bool Prefs::IsOpen() { return S().db != nullptr; }
 
 std::string Prefs::OpenPath() { return S().path; }
+
+long long Prefs::ChangeCount() {
+  const Store& s = S();
+  return s.db ? static_cast<long long>(sqlite3_total_changes64(s.db)) : 0;
+}
 
 }  // namespace engine

@@ -43,6 +43,9 @@ class Prefs {
   static bool IsOpen();
   // The file of the open store, empty when none is open.
   static std::string OpenPath();
+  // Rows written since the store was opened: grows with every save, so a
+  // platform that must copy the store elsewhere (the browser) knows when.
+  static long long ChangeCount();
 };
 
 }  // namespace engine

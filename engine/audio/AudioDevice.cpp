@@ -1,7 +1,9 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <SDL2/SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <cmath>
 #include <vector>
@@ -14,9 +16,8 @@ namespace {
 // it: a machine without sound would print a screenful where one line says
 // it all. SDL loads the same shared library, so the handler set here is the
 // one SDL's attempts go through. The library stays loaded for SDL's sake.
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
 void QuietAlsa() {
+#ifndef __EMSCRIPTEN__  // the browser's Web Audio has no alsa-lib under it
   static const bool once = [] {
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) return false;
@@ -24,10 +25,11 @@ void QuietAlsa() {
     using SetHandler = int (*)(Handler);
     auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
     if (!set) return false;
-    set(&IgnoreAlsaError);
+    set([](const char*, int, const char*, int, const char*, ...) {});
     return true;
   }();
   (void)once;
+#endif
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ bool HasExtension(const char* list, const char* name) {
 
 EGLDisplay OpenDisplay(bool* surfaceless) {
   *surfaceless = false;
+#ifndef __EMSCRIPTEN__  // a browser has only its page's display
   const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (HasExtension(clientExt, "EGL_MESA_platform_surfaceless")) {
     auto getPlatformDisplay =
@@ -43,6 +44,7 @@ EGLDisplay OpenDisplay(bool* surfaceless) {
       }
     }
   }
+#endif
   EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
   EGLint major = 0, minor = 0;
   if (d != EGL_NO_DISPLAY && eglInitialize(d, &major, &minor)) return d;
