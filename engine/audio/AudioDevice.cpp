@@ -16,8 +16,12 @@ namespace {
 // it: a machine without sound would print a screenful where one line says
 // it all. SDL loads the same shared library, so the handler set here is the
 // one SDL's attempts go through. The library stays loaded for SDL's sake.
-void QuietAlsa() {
 #ifndef __EMSCRIPTEN__  // the browser's Web Audio has no alsa-lib under it
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void QuietAlsa() {
+#ifndef __EMSCRIPTEN__
   static const bool once = [] {
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) return false;
@@ -25,7 +29,7 @@ void QuietAlsa() {
     using SetHandler = int (*)(Handler);
     auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
     if (!set) return false;
-    set([](const char*, int, const char*, int, const char*, ...) {});
+    set(&IgnoreAlsaError);
     return true;
   }();
   (void)once;
