@@ -58,6 +58,7 @@ TEST(DigInput, RefusesWhatIsBeyondTheLimitsNamingTheMember) {
        "", "job.json: trunk.blockSize times the resolution exceeds 10000"},
       {"a vanishing tool", "/tool/diameter", 1e-9, "", "job.json: tool.diameter is 1e-09, below the smallest 0.01"},
       {"a huge tool", "/tool/diameter", 1e3, "", "job.json: tool.diameter is 1000.0, outside 0 to 100"},
+      {"no segments", "/tool/segmentCount", 0, "", "job.json: tool.segmentCount is 0, outside 3 to 256"},
       {"1000 segments", "/tool/segmentCount", 1000, "", "job.json: tool.segmentCount is 1000, outside 3 to 256"},
       {"a far touch move distance", "/tool/touchMoveDistance", 1e5, "", "job.json: tool.touchMoveDistance is 100000.0, outside 0 to 100"},
       {"100000 cuts", "/cuts", Cuts(100000, {{"circle", {1, 1}}, {"clip", "Sub"}}), "",

@@ -71,8 +71,10 @@ class Reader {
   int Integer(const json& value, const std::string& path, int min, int max, const std::string& hint) const {
     if (!value.is_number_integer()) Fail(path, "must be a whole number; " + hint);
     // Read as unsigned a huge value would wrap into range (2^64 - 1 reads as -1).
-    const bool inRange = value.is_number_unsigned() ? value.get<uint64_t>() <= static_cast<uint64_t>(max)
-                                                    : value.get<int64_t>() >= min && value.get<int64_t>() <= max;
+    const bool inRange = value.is_number_unsigned()
+                             ? value.get<uint64_t>() <= static_cast<uint64_t>(max) &&
+                                   static_cast<int64_t>(value.get<uint64_t>()) >= min
+                             : value.get<int64_t>() >= min && value.get<int64_t>() <= max;
     if (!inRange) {
       Fail(path, "is " + Shown(value) + ", outside " + std::to_string(min) + " to " + std::to_string(max) + "; " + hint);
     }
