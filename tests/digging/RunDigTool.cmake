@@ -34,6 +34,16 @@ if(NOT err MATCHES "dig_bad_resolution.json: trunk.resolutionX")
   message(FATAL_ERROR "error message does not name the file and member: ${err}")
 endif()
 
+# A number beyond double range is refused with exit 1 like any bad member,
+# not an abort on the parser's exception.
+set(bad "${WORK_DIR}/dig_bad_number.json")
+file(WRITE "${bad}" "{\"trunk\": 1e400}")
+execute_process(COMMAND "${DIG_TOOL}" --in "${bad}" --out "${WORK_DIR}/dig_bad_out.json"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc STREQUAL "1" OR NOT err MATCHES "dig_bad_number.json: is not valid JSON")
+  message(FATAL_ERROR "crowdig-dig on 1e400: exit ${rc}, ${err}")
+endif()
+
 # The mask: a PNG when an offscreen context can be made, otherwise a clear
 # refusal (exit 3) that says what to install.
 set(mask "${WORK_DIR}/dig_example_mask.png")

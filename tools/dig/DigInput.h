@@ -25,10 +25,35 @@ struct DigInput {
   std::vector<Cut> cuts;
 };
 
+// What a dig job may ask for. They keep every cell index and integer-frame
+// coordinate far inside int range and one run within seconds and a few hundred
+// MB; the README lists them next to the command.
+struct DigLimits {
+  static constexpr double kMaxCoordinate = 10000.0;  // |x|, |y|, |z| of the trunk and of every cut point
+  static constexpr double kMinBlockSize = 0.01;
+  static constexpr double kMaxBlockSize = 100.0;
+  static constexpr int kMaxResolution = 256;  // cells per side
+  static constexpr double kMaxDepth = 100.0;
+  static constexpr double kMaxDiameter = 100.0;
+  static constexpr int kMinSegments = 3;
+  static constexpr int kMaxSegments = 256;
+  static constexpr double kMaxTouchMoveDistance = 100.0;
+  static constexpr size_t kMaxCuts = 10000;
+  // The run's time: the cells all cuts reach together (each cut counted by
+  // the cells its bounding box covers), and the outline points they clip in
+  // them, estimated (see WorkEstimate); 3e7 points take some 10 s.
+  static constexpr double kMaxCellCuts = 1.0e6;
+  static constexpr double kMaxClippedPoints = 3.0e7;
+  static constexpr int kMaxNesting = 8;  // arrays and objects inside each other
+};
+
 // Bad input: the message names the file, the member and what to change.
 class DigInputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// Both throw DigInputError and nothing else for bad input; `file` names the
+// input in the messages.
+DigInput ParseDigInput(const std::string& text, const std::string& file);
 DigInput ReadDigInput(const std::string& path);

@@ -44,6 +44,8 @@ nlohmann::json WriteResult(const TrunkGrid& grid, int applied, int skipped) {
           {"cutsSkipped", skipped}};
 }
 
+int Dig(const DigInput& input, const std::string& inPath, const std::string& outPath, const std::string& maskPath);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +87,20 @@ int main(int argc, char** argv) {
     std::cerr << "crowdig-dig: " << e.what() << "\n";
     return 1;
   }
+  try {
+    return Dig(input, inPath, outPath, maskPath);
+  } catch (const std::exception& e) {
+    // Within the input limits this is a fault of the tool, but it still ends
+    // with a message and an exit code rather than an abort.
+    std::cerr << "crowdig-dig: " << inPath << ": digging failed (" << e.what() << ")\n";
+    return 4;
+  }
+}
 
+namespace {
+
+// Cuts the job into a fresh trunk and writes the result (and the mask).
+int Dig(const DigInput& input, const std::string& inPath, const std::string& outPath, const std::string& maskPath) {
   // The mask is painted while cutting, so the context comes first; without
   // one nothing is cut at all rather than writing a mask that lies.
   std::unique_ptr<engine::GraphicsContext> context;
@@ -170,3 +185,5 @@ int main(int argc, char** argv) {
   (void)context.release();
   return 0;
 }
+
+}  // namespace
