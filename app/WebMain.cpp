@@ -56,9 +56,10 @@ void ShowNotice(const std::string& text) {
 
 void StorageFailed(const std::string& what) {
   Page& page = ThePage();
-  engine::Log::Warning("crowdig: " + what + "; progress is kept only while the page stays open");
+  // Once: every later save fails the same way.
   if (page.storageBroken) return;
   page.storageBroken = true;
+  engine::Log::Warning("crowdig: " + what + "; progress is kept only while the page stays open");
   ShowNotice("Progress cannot be saved in this browser (private window or storage full). You can keep playing.");
 }
 

@@ -61,8 +61,9 @@ async function pictureFacts(page, file) {
   }, png);
 }
 
-async function openGame(browser, query) {
+async function openGame(browser, query, beforeLoad) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.emulate({
     userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
     viewport: { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false },
@@ -177,6 +178,23 @@ try {
   check(s.currentLevel === kept.level && s.coins === kept.coins, 'a reload keeps the level and the coins',
         `level ${s.currentLevel}, coins ${s.coins}; before ${kept.level}, ${kept.coins}; first start ${level0}, ${coins0}`);
   check(!s.storageBroken, 'the browser storage worked');
+  await page.close();
+
+  // 7. A browser that refuses storage (a private window, a full quota): the
+  // game says so and plays on.
+  page = await openGame(browser, '', () => {
+    Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => ({
+      open() { throw new DOMException('storage refused', 'QuotaExceededError'); } }) });
+  });
+  s = await state(page);
+  const notice = await page.evaluate(() => {
+    const n = document.getElementById('notice');
+    return n.style.display !== 'none' ? n.textContent : '';
+  });
+  check(s && s.storageBroken && /cannot be saved/.test(notice), 'refused storage is told to the player', notice || 'no notice');
+  const menuButton = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._crowdig_menu_button())));
+  await page.touchscreen.tap(menuButton.x, menuButton.y);
+  check(await waitFor(page, 'play', () => window.crowdig.state().gameState === 'InGame', null, 30000), 'and the game plays on without it');
   await page.close();
 } catch (e) {
   check(false, 'the flow ran to its end', e.message);
