@@ -75,8 +75,14 @@ class ShopManager : public engine::Component {
 
   // The items of a tab.
   const std::vector<ShopItem>& ItemsOf(ShopItemType type) const;
+  // The item the profile has selected in a tab; null without a game manager
+  // or when the stored id is not in the list. The leader wears the first
+  // tab's pick, the crowd the second's.
+  const ShopItem* SelectedItem(ShopItemType type) const;
   // The cells of the list as it stands (content children with a ShopUiItem).
   std::vector<ShopUiItem*> VisibleCells() const;
+  // True when a level was won since the reward was last taken.
+  bool RewardAvailable() const;
   bool IsOpen() const { return localShopView && localShopView->activeInHierarchy(); }
 
   void CollectSceneProblems(std::vector<std::string>& problems) const override;
@@ -90,6 +96,7 @@ class ShopManager : public engine::Component {
   void CleanUpPreviousInit();
   void SyncShopWithSavedData();
   void ShowBalance();
+  void ShowRewardOffer();
   void BuildCells(ShopItemType type);
   void PlaceCell(engine::GameObject& cell, int position) const;
   void FitContent(int cellCount) const;
