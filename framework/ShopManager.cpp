@@ -18,7 +18,6 @@ CROWDIG_REGISTER_COMPONENT_NS(Framework, ShopManager);
 
 namespace {
 constexpr const char* kCanvasTag = "Framework_Canvas";
-constexpr int kRewardCoins = 150;
 // The level the player stood on when the reward was last taken. Levels only
 // move on with a win, so a different level means a win since then.
 constexpr const char* kRewardClaimedKey = "RewardClaimedLevel";
@@ -130,7 +129,7 @@ void ShopManager::ShowRewardOffer() {
   rvButton->interactable = available;
   engine::Text* label = rvButton->gameObject().GetComponentInChildren<engine::Text>(true);
   if (!label) return;
-  const std::string coins = std::to_string(kRewardCoins);
+  const std::string coins = std::to_string(rewardCoins);
   label->SetText(available ? "+" + coins + " COINS" : "WIN A LEVEL: +" + coins);
 }
 
@@ -249,7 +248,7 @@ void ShopManager::GiveRewardOnComplete() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   engine::Prefs::SetInt(kRewardClaimedKey, gm->activeProfile.currentLevel);
-  gm->activeProfile.coins = SaturatingAdd(gm->activeProfile.coins, kRewardCoins);
+  gm->activeProfile.coins = SaturatingAdd(gm->activeProfile.coins, rewardCoins);
   DataManager::SetPlayerGameProfileData(gm->activeProfile);
   if (gm->MenuManager()) {
     gm->MenuManager()->UpdateMainMenuLabels();
@@ -309,6 +308,8 @@ void ShopManager::CollectSceneProblems(std::vector<std::string>& problems) const
     if (isShopEnabled && items.empty())
       problems.push_back(who + ListName(type) + " is empty; add at least item 0, which every player owns from the start");
   }
+  if (rewardCoins < 0)
+    problems.push_back(who + "rewardCoins is " + std::to_string(rewardCoins) + "; set it to 0 or more");
   if (cellsPerRow < 1)
     problems.push_back(who + "cellsPerRow is " + std::to_string(cellsPerRow) + "; set it to 1 or more");
   if (!isShopEnabled) return;

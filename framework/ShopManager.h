@@ -33,6 +33,9 @@ class ShopManager : public engine::Component {
   engine::Ref<engine::Text> coinBalanceLabel;
   std::vector<ShopItem> shopItems_1;
   std::vector<ShopItem> shopItems_2;
+  // What the reward button pays, once per won level; sized against what a
+  // level earns so the prices keep their meaning.
+  int rewardCoins = 150;
   std::vector<engine::Ref<ShopUiItem>> shopUiItems;  // every cell made; nothing reads it
   // The list has no layout of its own: cells are placed in rows from the top
   // of the content container, which grows to hold them (for scrolling).
@@ -55,6 +58,7 @@ class ShopManager : public engine::Component {
         .Field("coinBalanceLabel", &S::coinBalanceLabel)
         .Field("shopItems_1", &S::shopItems_1)
         .Field("shopItems_2", &S::shopItems_2)
+        .Field("rewardCoins", &S::rewardCoins)
         .Field("cellsPerRow", &S::cellsPerRow)
         .Field("cellSize", &S::cellSize)
         .Field("cellSpacing", &S::cellSpacing)

@@ -405,10 +405,10 @@ TEST_F(ShippedShopTest, TheBalanceIsShownOverTheShopAndFollowsEveryPurchaseAndTh
   };
   const std::vector<Step> steps = {
       {"opened", [] { return true; }, 345},
-      {"bought a 100 item", [&] { return gm().ShopManager()->VisibleCells().at(1)->button()->Tap(); }, 245},
-      {"took the reward", [&] { return Tap("Canvas/ShopView/RewardButton"); }, 395},
-      {"too poor for 500", [&] { return gm().ShopManager()->VisibleCells().at(3)->button()->Tap(); }, 395},
-      {"bought a 250 item", [&] { return gm().ShopManager()->VisibleCells().at(2)->button()->Tap(); }, 145},
+      {"bought a 90 item", [&] { return gm().ShopManager()->VisibleCells().at(1)->button()->Tap(); }, 255},
+      {"took the reward", [&] { return Tap("Canvas/ShopView/RewardButton"); }, 275},
+      {"too poor for 350", [&] { return gm().ShopManager()->VisibleCells().at(3)->button()->Tap(); }, 275},
+      {"bought a 200 item", [&] { return gm().ShopManager()->VisibleCells().at(2)->button()->Tap(); }, 75},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -423,7 +423,7 @@ TEST_F(ShippedShopTest, TheBalanceIsShownOverTheShopAndFollowsEveryPurchaseAndTh
   ASSERT_TRUE(Tap("Canvas/ShopView/CloseButton"));
   Frame();
   EXPECT_TRUE(mm().currencyLabel->gameObject().activeInHierarchy());
-  EXPECT_EQ(Label(mm().currencyLabel), "145");
+  EXPECT_EQ(Label(mm().currencyLabel), "75");
 }
 
 }  // namespace
