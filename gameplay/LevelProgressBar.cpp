@@ -33,13 +33,16 @@ void LevelProgressBar::Update() {
   const GameManager* gm = GameManager::Instance();
   if (!bar || !leader || !gm) return;
   const float z = leader->transform().position().z;
-  // Before play the bar waits at its start; a run begins on its first frame.
+  // Between runs the bar keeps where the last one ended (full on the win
+  // screen); the next run starts it again from empty.
   if (gm->activeState == GameState::NotInGame) {
     measuring_ = false;
-    bar->value = bar->minValue;
     return;
   }
-  if (!measuring_) BeginRun(z);
+  if (!measuring_) {
+    BeginRun(z);
+    bar->value = bar->minValue;
+  }
   // A level without a finish line ahead shows no progress rather than a guess.
   if (!HasFinish()) return;
   const float t = engine::Clamp01((z - startZ_) / (finishZ_ - startZ_));
