@@ -20,7 +20,9 @@
 #include "framework/DataManager.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerGameProfile.h"
+#include "engine/render/SceneCamera.h"
 #include "gameplay/CollectibleObject.h"
+#include "gameplay/FollowerControl.h"
 #include "gameplay/GameFeedback.h"
 #include "gameplay/LevelProgressBar.h"
 #include "gameplay/MathPortal.h"
@@ -204,6 +206,59 @@ TEST_F(Feel, TheSelectedShopItemsColourTheLeaderAndTheCrowd) {
   EXPECT_NE(authored, crowdSkin);
   for (const auto& f : leader->ActiveFollowers())
     EXPECT_EQ(f->GetComponentInChildren<engine::CharacterModel>()->color, authored);
+}
+
+// A hazard hit: the fail is booked at once, the camera shakes and the leader
+// tips forward while the fail view fades in; then everything is back at rest
+// and the view's buttons are there.
+TEST_F(Feel, AHazardHitShakesAndStumblesBeforeTheFailPanelShowsItsButtons) {
+  Start(false, {{"events", {{{"t", 1.5}, {"tap", "Canvas/MainView/PlayButton"}}}}});
+  ASSERT_TRUE(StepUntil([] { return State() == "InGame"; }, 3));
+  run_->Step();
+  PlayerControl* leader = Find<PlayerControl>();
+  engine::Collider* hazard = nullptr;
+  for (engine::Collider* c : run_->world().FindObjectsOfType<engine::Collider>())
+    if (c->gameObject().tag() == "Kill") hazard = c;
+  ASSERT_NE(hazard, nullptr) << "the shipped levels have hazards";
+  engine::Transform& camera = leader->GetComponentInChildren<engine::SceneCamera>()->transform();
+  engine::Transform& model = leader->animationPlayer->transform();
+  const engine::Vector3 cameraRest = camera.localPosition();
+  engine::GameObject* retry = run_->world().FindByPath("Canvas/FailView/RetryButton");
+  ASSERT_NE(retry, nullptr);
+
+  leader->OnTriggerEnter(*hazard);
+  EXPECT_EQ(State(), "NotInGame");
+  EXPECT_EQ(Find<GameFeedback>()->Fired(Cue::Fail), 1);
+  EXPECT_TRUE(run_->world().FindByPath("Canvas/FailView")->activeSelf()) << "the fail view is shown at once";
+  bool shook = false, tipped = false;
+  const double hitAt = run_->world().unscaledTime();
+  StepUntil(
+      [&] {
+        shook |= glm::distance(camera.localPosition(), cameraRest) > 0.01f;
+        tipped |= std::abs(model.localRotation().w) < 0.99f;
+        EXPECT_FALSE(retry->activeSelf() && run_->world().unscaledTime() - hitAt < 0.4) << "buttons wait for the hit";
+        return false;
+      },
+      PlayerControl::kHitSeconds + 0.2);
+  EXPECT_TRUE(shook);
+  EXPECT_TRUE(tipped);
+  EXPECT_EQ(camera.localPosition(), cameraRest);
+  EXPECT_FLOAT_EQ(std::abs(model.localRotation().w), 1.0f);
+  EXPECT_TRUE(retry->activeInHierarchy());
+}
+
+// A follower joining the crowd grows from nothing to its own size.
+TEST_F(Feel, ANewFollowerPopsIn) {
+  Start(true);
+  ASSERT_TRUE(StepUntil([] { return State() == "InGame"; }, 5));
+  PlayerControl* leader = Find<PlayerControl>();
+  ASSERT_TRUE(StepUntil([&] { return leader->followerCount() > 0; }, 30));
+  const auto& f = leader->ActiveFollowers().back();
+  const engine::CharacterModel* model = f->GetComponentInChildren<engine::CharacterModel>();
+  ASSERT_TRUE(f->GetComponent<FollowerControl>()->poppingIn());
+  EXPECT_LT(model->scale, 0.5f);
+  ASSERT_TRUE(StepUntil([&] { return !f->GetComponent<FollowerControl>()->poppingIn(); }, 1));
+  EXPECT_FLOAT_EQ(model->scale, 0.8f) << "the template's size";
 }
 
 }  // namespace
