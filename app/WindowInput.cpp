@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Haptics.h"
 #include "engine/World.h"
 #include "framework/MenuManager.h"
 
@@ -87,6 +88,7 @@ void WindowInput::HandlePad(const SDL_Event& e) {
       // Opening a pad that is open already only adds a reference: keep one.
       if (pads_.contains(id)) return SDL_GameControllerClose(pad);
       pads_[id] = pad;
+      OfferRumble();
       return;
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
@@ -94,6 +96,7 @@ void WindowInput::HandlePad(const SDL_Event& e) {
         SDL_GameControllerClose(it->second);
         pads_.erase(it);
       }
+      OfferRumble();
       // A pad pulled out mid-turn sends no release: nothing stays held.
       padLeft_ = padRight_ = false;
       engine::Input::SetPadDpad(false, false);
@@ -123,6 +126,21 @@ void WindowInput::HandlePad(const SDL_Event& e) {
 void WindowInput::CloseGamepads() {
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
   pads_.clear();
+  OfferRumble();
+}
+
+// The game's buzzes go to every pad that can rumble; with none, the game has
+// no device and its vibration switch defaults to off.
+void WindowInput::OfferRumble() {
+  const bool any = std::any_of(pads_.begin(), pads_.end(), [](const auto& p) { return SDL_GameControllerHasRumble(p.second); });
+  if (!any) return engine::Haptics::SetDevice({});
+  engine::Haptics::SetDevice([this](int ms) {
+    bool took = false;
+    for (auto& [id, pad] : pads_)
+      if (SDL_GameControllerHasRumble(pad) && SDL_GameControllerRumble(pad, 0x7000, 0xC000, static_cast<Uint32>(ms)) == 0)
+        took = true;
+    return took;
+  });
 }
 
 void WindowInput::CancelAll() {

@@ -55,6 +55,7 @@ class WindowInput {
   std::map<SDL_FingerID, int> fingers_;
   std::map<int, engine::Ref<engine::Button>> pressed_;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  void OfferRumble();
 };
 
 // What a key press means to the window itself rather than to the game.

@@ -143,6 +143,8 @@ void MenuManager::UpdateMainMenuLabels() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
   Write(bestScoreLabel, "BEST: " + std::to_string(gm->bestScore));
+  // The profile's level is the one StartGameAtCurrentLevel plays.
+  Write(playLevelLabel, "LEVEL " + std::to_string(gm->activeProfile.currentLevel));
 }
 
 }  // namespace Framework

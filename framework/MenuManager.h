@@ -31,6 +31,8 @@ class MenuManager : public engine::Component {
   engine::Ref<engine::Text> failScoreLabel;
   engine::Ref<engine::Text> levelRewardLabel;
   engine::Ref<engine::Text> rewardCalculationLabel;
+  // The main menu's "LEVEL n": the level Play starts (may be empty).
+  engine::Ref<engine::Text> playLevelLabel;
   engine::Ref<engine::GameObject> quitView;  // "quit?" panel over the main menu; empty: the back key never quits
   // Cheats for testing (score, bonus, coins): shown only when the game was
   // started with debug controls on.
@@ -55,6 +57,7 @@ class MenuManager : public engine::Component {
         .Field("failScoreLabel", &M::failScoreLabel)
         .Field("levelRewardLabel", &M::levelRewardLabel)
         .Field("rewardCalculationLabel", &M::rewardCalculationLabel)
+        .Field("playLevelLabel", &M::playLevelLabel)
         .Field("quitView", &M::quitView)
         .Field("debugControls", &M::debugControls)
         .Method("ShowMainView", &M::ShowMainView)

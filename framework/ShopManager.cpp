@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Template.h"
 #include "engine/World.h"
 #include "framework/DataManager.h"
@@ -17,7 +18,11 @@ CROWDIG_REGISTER_COMPONENT_NS(Framework, ShopManager);
 
 namespace {
 constexpr const char* kCanvasTag = "Framework_Canvas";
-constexpr int kRewardCoins = 150;
+// The level the player stood on when the reward was last taken. Levels only
+// move on with a win, so a different level means a win since then.
+constexpr const char* kRewardClaimedKey = "RewardClaimedLevel";
+// Before any claim: the first level, where nothing is won yet.
+constexpr int kNoClaimYet = 1;
 
 const char* ListName(ShopItemType type) { return type == ShopItemType::ShopItemType1 ? "shopItems_1" : "shopItems_2"; }
 const char* TabName(ShopItemType type) { return engine::EnumNames<ShopItemType>::names[static_cast<int>(type)]; }
@@ -108,6 +113,24 @@ void ShopManager::Init() {
   if (rvButton) ReplaceListener(*rvButton, rvListener_, [self] {
       if (self) self->GetCoins();
     });
+  ShowRewardOffer();
+}
+
+bool ShopManager::RewardAvailable() const {
+  const GameManager* gm = GameManager::Instance();
+  if (!gm) return false;
+  return engine::Prefs::GetInt(kRewardClaimedKey, kNoClaimYet) != gm->activeProfile.currentLevel;
+}
+
+// The button says what it gives, or when it gives it again.
+void ShopManager::ShowRewardOffer() {
+  if (!rvButton) return;
+  const bool available = RewardAvailable();
+  rvButton->interactable = available;
+  engine::Text* label = rvButton->gameObject().GetComponentInChildren<engine::Text>(true);
+  if (!label) return;
+  const std::string coins = std::to_string(rewardCoins);
+  label->SetText(available ? "+" + coins + " COINS" : "WIN A LEVEL: +" + coins);
 }
 
 // Every change of the balance in the shop ends in a rebuild, so the shop's
@@ -214,14 +237,18 @@ void ShopManager::BuyItem(ShopItem& item) {
 }
 
 // There is no advertising service, so the reward button pays out at once,
-// once per attempt (the reward greys the button out).
-void ShopManager::GetCoins() { GiveRewardOnComplete(); }
+// once per win: free coins on every visit would make the prices meaningless.
+void ShopManager::GetCoins() {
+  if (!RewardAvailable()) return;
+  GiveRewardOnComplete();
+}
 
 void ShopManager::GiveRewardOnComplete() {
   if (rvButton) rvButton->interactable = false;
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  gm->activeProfile.coins = SaturatingAdd(gm->activeProfile.coins, kRewardCoins);
+  engine::Prefs::SetInt(kRewardClaimedKey, gm->activeProfile.currentLevel);
+  gm->activeProfile.coins = SaturatingAdd(gm->activeProfile.coins, rewardCoins);
   DataManager::SetPlayerGameProfileData(gm->activeProfile);
   if (gm->MenuManager()) {
     gm->MenuManager()->UpdateMainMenuLabels();
@@ -232,6 +259,16 @@ void ShopManager::GiveRewardOnComplete() {
 
 const std::vector<ShopItem>& ShopManager::ItemsOf(ShopItemType type) const {
   return type == ShopItemType::ShopItemType1 ? shopItems_1 : shopItems_2;
+}
+
+const ShopItem* ShopManager::SelectedItem(ShopItemType type) const {
+  const GameManager* gm = GameManager::Instance();
+  if (!gm) return nullptr;
+  const int id = type == ShopItemType::ShopItemType1 ? gm->activeProfile.activeShopItemType_1_Index
+                                                     : gm->activeProfile.activeShopItemType_2_Index;
+  const std::vector<ShopItem>& items = ItemsOf(type);
+  if (id < 0 || id >= static_cast<int>(items.size())) return nullptr;
+  return &items[static_cast<size_t>(id)];
 }
 
 std::vector<ShopItem>& ShopManager::MutableItemsOf(ShopItemType type) {
@@ -271,6 +308,8 @@ void ShopManager::CollectSceneProblems(std::vector<std::string>& problems) const
     if (isShopEnabled && items.empty())
       problems.push_back(who + ListName(type) + " is empty; add at least item 0, which every player owns from the start");
   }
+  if (rewardCoins < 0)
+    problems.push_back(who + "rewardCoins is " + std::to_string(rewardCoins) + "; set it to 0 or more");
   if (cellsPerRow < 1)
     problems.push_back(who + "cellsPerRow is " + std::to_string(cellsPerRow) + "; set it to 1 or more");
   if (!isShopEnabled) return;

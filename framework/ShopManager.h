@@ -33,6 +33,9 @@ class ShopManager : public engine::Component {
   engine::Ref<engine::Text> coinBalanceLabel;
   std::vector<ShopItem> shopItems_1;
   std::vector<ShopItem> shopItems_2;
+  // What the reward button pays, once per won level; sized against what a
+  // level earns so the prices keep their meaning.
+  int rewardCoins = 150;
   std::vector<engine::Ref<ShopUiItem>> shopUiItems;  // every cell made; nothing reads it
   // The list has no layout of its own: cells are placed in rows from the top
   // of the content container, which grows to hold them (for scrolling).
@@ -55,6 +58,7 @@ class ShopManager : public engine::Component {
         .Field("coinBalanceLabel", &S::coinBalanceLabel)
         .Field("shopItems_1", &S::shopItems_1)
         .Field("shopItems_2", &S::shopItems_2)
+        .Field("rewardCoins", &S::rewardCoins)
         .Field("cellsPerRow", &S::cellsPerRow)
         .Field("cellSize", &S::cellSize)
         .Field("cellSpacing", &S::cellSpacing)
@@ -75,8 +79,14 @@ class ShopManager : public engine::Component {
 
   // The items of a tab.
   const std::vector<ShopItem>& ItemsOf(ShopItemType type) const;
+  // The item the profile has selected in a tab; null without a game manager
+  // or when the stored id is not in the list. The leader wears the first
+  // tab's pick, the crowd the second's.
+  const ShopItem* SelectedItem(ShopItemType type) const;
   // The cells of the list as it stands (content children with a ShopUiItem).
   std::vector<ShopUiItem*> VisibleCells() const;
+  // True when a level was won since the reward was last taken.
+  bool RewardAvailable() const;
   bool IsOpen() const { return localShopView && localShopView->activeInHierarchy(); }
 
   void CollectSceneProblems(std::vector<std::string>& problems) const override;
@@ -90,6 +100,7 @@ class ShopManager : public engine::Component {
   void CleanUpPreviousInit();
   void SyncShopWithSavedData();
   void ShowBalance();
+  void ShowRewardOffer();
   void BuildCells(ShopItemType type);
   void PlaceCell(engine::GameObject& cell, int position) const;
   void FitContent(int cellCount) const;

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "framework/GameManager.h"
+#include "gameplay/GameFeedback.h"
 
 CROWDIG_REGISTER_COMPONENT(CollectibleObject);
 
@@ -33,6 +34,7 @@ void CollectibleObject::OnTriggerEnter(engine::Collider& other) {
   if (gm->MenuManager()) gm->MenuManager()->UpdateInGameCurrencyLabel();
   if (collectFX) collectFX->Play();
   if (collectSFX) collectSFX->Play();
+  GameFeedback::Fire(GameFeedback::Cue::Coin, transform().position());
   if (m_renderer) m_renderer->SetEnabled(false);
   if (m_trigger) m_trigger->SetEnabled(false);
 }

@@ -79,7 +79,30 @@ void FollowerControl::FixedUpdate() {
   }
 }
 
+void FollowerControl::PopIn() {
+  if (!m_renderer) m_renderer = GetComponentInChildren<engine::CharacterModel>(true);
+  if (!m_renderer) return;
+  if (popScale_ <= 0.0f) popScale_ = m_renderer->scale;
+  popTimer_ = 0.0f;
+  m_renderer->scale = 0.0f;
+}
+
+void FollowerControl::StepPopIn(float dt) {
+  if (popTimer_ < 0.0f || !m_renderer) return;
+  popTimer_ += dt;
+  const float t = engine::Clamp01(popTimer_ / kPopSeconds);
+  // Ease out with a slight overshoot (back easing), landing on 1.
+  const float u = t - 1.0f;
+  const float grow = 1.0f + 2.70158f * u * u * u + 1.70158f * u * u;
+  m_renderer->scale = popScale_ * grow;
+  if (t >= 1.0f) {
+    m_renderer->scale = popScale_;
+    popTimer_ = -1.0f;
+  }
+}
+
 void FollowerControl::Update() {
+  StepPopIn(engine::Time::deltaTime());
   const engine::GameObject* marker = repositionTarget.get();
   if (!marker) return;
   const float dt = engine::Time::deltaTime();

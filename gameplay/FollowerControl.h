@@ -18,6 +18,7 @@ class PlayerControl;
 class FollowerControl : public engine::Component {
  public:
   static constexpr float kWalkSeconds = 0.6f;
+  static constexpr float kPopSeconds = 0.25f;  // a new follower grows to its size
 
   engine::Ref<engine::GameObject> leader;
   engine::Ref<PlayerControl> player;
@@ -36,6 +37,9 @@ class FollowerControl : public engine::Component {
 
   void SetLeader(engine::Transform* t);
   void WalkToNewPosition();
+  // Joining the crowd: the model grows from nothing, overshooting a little.
+  void PopIn();
+  bool poppingIn() const { return popTimer_ >= 0.0f; }
   // Waits 0 to 0.5 s, then plays `anim`.
   engine::Routine DelayedAnimationStart(engine::AnimationTransition anim);
   // The steps' delayed start is waiting.
@@ -55,6 +59,9 @@ class FollowerControl : public engine::Component {
   engine::Ref<engine::GameObject> repositionTarget;
   float repositionTimer = 0.0f;
   engine::Ref<engine::CharacterModel> m_renderer;
+  float popTimer_ = -1.0f;  // below 0: not popping
+  float popScale_ = 0.0f;   // the model's authored scale, found on the first pop
+  void StepPopIn(float dt);
 
   // The steps start one delayed animation at a time: a crowd waiting on its
   // run would otherwise pile up a routine per follower per step. While it

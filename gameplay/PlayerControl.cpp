@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "framework/GameManager.h"
 #include "gameplay/FollowerControl.h"
+#include "gameplay/GameFeedback.h"
 #include "gameplay/MathPortal.h"
 
 CROWDIG_REGISTER_COMPONENT(PlayerControl);
@@ -30,6 +31,17 @@ void PlayEffect(engine::ParticleEmitter* fx) {
 }
 void StopEffect(engine::ParticleEmitter* fx) {
   if (fx) fx->Stop();
+}
+
+// An item pictured white is the plain character: the model keeps the colour
+// the scene gave it.
+engine::Color SkinOf(const Framework::ShopItem* item, engine::Color authored) {
+  if (!item || item->itemPicColor == engine::Color::White()) return authored;
+  return item->itemPicColor;
+}
+
+void Paint(engine::GameObject& follower, engine::Color c) {
+  if (engine::CharacterModel* model = follower.GetComponentInChildren<engine::CharacterModel>(true)) model->color = c;
 }
 
 GameState CurrentState() {
@@ -95,6 +107,7 @@ void PlayerControl::Start() {
   clipper = GetComponent<MovingCircleClipper>();
   StopEffect(digFX.get());
   m_renderer = GetComponentInChildren<engine::CharacterModel>();
+  if (m_renderer) leaderAuthored_ = m_renderer->color;
   UpdateFollowerCountUI();
   if (boundaryCol) {
     baseBound = boundaryCol->radius;
@@ -105,6 +118,29 @@ void PlayerControl::Start() {
   if (m_camera) initialFov = m_camera->fieldOfView;
   PositiveCounterUI();
   PoolFollowers();
+  if (!followerPool.empty() && followerPool.front())
+    if (const auto* model = followerPool.front()->GetComponentInChildren<engine::CharacterModel>(true))
+      crowdAuthored_ = model->color;
+  crowdColor_ = crowdAuthored_;
+  ApplySkins();
+}
+
+void PlayerControl::ApplySkins() {
+  GameManager* gm = GameManager::Instance();
+  const Framework::ShopManager* shop = gm ? gm->ShopManager() : nullptr;
+  const int leaderId = gm ? gm->activeProfile.activeShopItemType_1_Index : 0;
+  const int crowdId = gm ? gm->activeProfile.activeShopItemType_2_Index : 0;
+  // Nothing picked since the last look: a steady frame does no work.
+  if (leaderId == skinLeaderId_ && crowdId == skinCrowdId_) return;
+  skinLeaderId_ = leaderId;
+  skinCrowdId_ = crowdId;
+  const bool open = shop && shop->isShopEnabled;
+  if (m_renderer)
+    m_renderer->color = SkinOf(open ? shop->SelectedItem(Framework::ShopItemType::ShopItemType1) : nullptr,
+                               leaderAuthored_);
+  crowdColor_ = SkinOf(open ? shop->SelectedItem(Framework::ShopItemType::ShopItemType2) : nullptr, crowdAuthored_);
+  for (const auto& f : activeFollowers)
+    if (f) Paint(*f, crowdColor_);
 }
 
 void PlayerControl::FixedUpdate() {
@@ -171,6 +207,7 @@ void PlayerControl::DigAndAnimate(float dt, bool growOnGood) {
 }
 
 void PlayerControl::LateUpdate() {
+  ApplySkins();
   // The dig tool cuts in Update; a drop in the trunk's material is one cut.
   DestructibleTrunk* trunk = measuredTrunk_.get();
   if (!trunk) return;
@@ -244,6 +281,7 @@ void PlayerControl::EnterPortal(engine::Collider& other) {
   portalReady = false;
   StartCoroutine(PortalCooldown());
   portal->OnPortalPassed();
+  GameFeedback::Fire(GameFeedback::Cue::Gate, portal->transform().position());
   const int n = followerCount();
   const int d = portal->GetNewFollowerCount(n) - n;
   if (d <= 0) {
@@ -267,7 +305,29 @@ void PlayerControl::EnterFinishVolume() {
 void PlayerControl::EnterHazard() {
   // Past the finish, and outside play, hazards only hurt followers.
   if (CurrentState() != GameState::InGame) return;
+  GameFeedback::Fire(GameFeedback::Cue::Fail, transform().position());
+  StartCoroutine(HitReaction());
   GameManager::Instance()->FailGameAtCurrentLevel();
+}
+
+// The leader pitches forward and back while the camera shakes; the fail
+// panel holds its contents back for as long (see DelayedReveal on the view).
+engine::Routine PlayerControl::HitReaction() {
+  engine::Ref<engine::SceneCamera> cam = m_camera;
+  const Vector3 camRest = cam ? cam->transform().localPosition() : Vector3(0);
+  for (float t = 0; t < kHitSeconds; t += engine::Time::deltaTime()) {
+    const float k = t / kHitSeconds;
+    if (engine::Transform* model = ModelNode())
+      model->SetLocalRotation(engine::QuaternionFromEuler(Vector3(55.0f * std::sin(k * 3.14159265f), 0, 0)));
+    if (engine::SceneCamera* c = cam.get()) {
+      const float amount = kShake * (1.0f - k);
+      c->transform().SetLocalPosition(camRest + Vector3(engine::Random::Range(-amount, amount),
+                                                        engine::Random::Range(-amount, amount), 0));
+    }
+    co_await engine::NextFrame();
+  }
+  if (engine::Transform* model = ModelNode()) model->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+  if (engine::SceneCamera* c = cam.get()) c->transform().SetLocalPosition(camRest);
 }
 
 void PlayerControl::OnTriggerExit(engine::Collider& other) {
@@ -398,6 +458,8 @@ void PlayerControl::SpawnFollower() {
   OccupySpawnPosition(fc->m_spawnPos);
   if (engine::Rigidbody* body = go->GetComponent<engine::Rigidbody>()) body->FreezeAllRotations();
   activeFollowers.emplace_back(go);
+  Paint(*go, crowdColor_);
+  fc->PopIn();
   if (spawnFX) engine::world().Instantiate(spawnFX, s.realPos, EffectRotation());
   UpdateFollowerCountUI();
   UpdateBoundingColSize();
@@ -503,6 +565,7 @@ void PlayerControl::MoveCameraTo(const Vector3& localTarget, float fovTarget) {
 
 void PlayerControl::EnterFinish() {
   GameManager::Instance()->StartEOL();
+  GameFeedback::Fire(GameFeedback::Cue::Finish, transform().position());
   // The confetti marker is found by its scene name, so the game builds with or
   // without the decoration that provides it.
   engine::GameObject* group = nullptr;
@@ -556,6 +619,7 @@ void PlayerControl::WinGame() {
     confettiInstance1 = shower(-1.3f, Vector3(-240, -60, -150));
     confettiInstance2 = shower(1.3f, Vector3(-240, 60, 150));
   }
+  GameFeedback::Fire(GameFeedback::Cue::Win, transform().position());
   const float m = CoinMultiplier(EOLTimePassed);
   const int collected = gm->EOLCoinsCollected;
   Framework::MenuManager* menus = gm->MenuManager();

@@ -23,6 +23,9 @@
 class PlayerControl : public engine::Component {
  public:
   static constexpr int kPoolSize = 190;
+  // The hit on a hazard: how long the leader stumbles and the camera shakes.
+  static constexpr float kHitSeconds = 0.5f;
+  static constexpr float kShake = 0.18f;  // world units at the start of the shake
 
   engine::Ref<engine::Animator> animationPlayer;
   engine::AnimationTransition runDefualtAnimation;
@@ -65,6 +68,15 @@ class PlayerControl : public engine::Component {
   void UpdateSpawnPeriod(float val) { followerSpawnPeriod = val; }
   void UpdateParticleFX();
 
+  // ---- shop skins ----
+  // Dresses the leader in the first shop tab's selected item and the crowd in
+  // the second's; runs when the selection changes, so a pick in the shop shows
+  // at once behind the menu.
+  void ApplySkins();
+  // The colour a follower wears now.
+  engine::Color CrowdColor() const { return crowdColor_; }
+  engine::Color LeaderColor() const { return m_renderer ? m_renderer->color : leaderAuthored_; }
+
   // ---- formation ----
   SpawnPosition GetNewSpawnPosition() const;
   engine::Transform* GetSpawn(const engine::Vector3& localPos) const;
@@ -88,6 +100,7 @@ class PlayerControl : public engine::Component {
   engine::Routine DespawnDecal();
   engine::Routine ReformFollowersCooldown();
   engine::Routine PortalCooldown();
+  engine::Routine HitReaction();
 
   // ---- end of level ----
   void EnterFinish();
@@ -137,6 +150,11 @@ class PlayerControl : public engine::Component {
   float followerSpawnTimer = 0.0f;
   engine::Ref<engine::SceneCamera> m_camera;
   engine::Ref<engine::CharacterModel> m_renderer;
+  // The colours the scene gave the models, worn with the shop's first items.
+  engine::Color leaderAuthored_{1, 1, 1, 1};
+  engine::Color crowdAuthored_{1, 1, 1, 1};
+  engine::Color crowdColor_{1, 1, 1, 1};
+  int skinLeaderId_ = -1, skinCrowdId_ = -1;  // the selection last applied
   bool portalReady = true;
   engine::Ref<engine::GameObject> splatterInstance;
   float maxDecals = 20.0f;

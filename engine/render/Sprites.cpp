@@ -144,6 +144,23 @@ std::vector<ShapeDef> Shapes() {
                  const bool inside = std::abs(du) <= 0.17f && std::abs(dv) <= 0.17f;
                  return inside && (std::abs(du - dv) < 0.09f || std::abs(du + dv) < 0.09f);
                }});
+  // A hand pointing up with its index finger: the "drag to steer" hint.
+  s.push_back({"icon_hand", kIcon, 0, 0, Color::White(), [](float x, float y, Color& c) {
+                 c = Color::White();
+                 const float u = x / kIcon, v = y / kIcon;
+                 const auto capsule = [&](float cu, float v0, float v1, float r) {
+                   const float dv = v < v0 ? v0 - v : (v > v1 ? v - v1 : 0.0f);
+                   return (u - cu) * (u - cu) + dv * dv <= r * r;
+                 };
+                 if (capsule(0.47f, 0.45f, 0.90f, 0.09f)) return true;  // the pointing finger
+                 for (float cu : {0.63f, 0.76f})
+                   if (capsule(cu, 0.32f, 0.52f, 0.065f)) return true;  // folded fingers
+                 if (capsule(0.25f, 0.28f, 0.40f, 0.07f) && v > 0.2f) return true;  // the thumb
+                 // The palm: a box of rounded corners.
+                 const float qx = std::abs(u - 0.57f) - 0.17f, qy = std::abs(v - 0.26f) - 0.10f;
+                 const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+                 return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) <= 0.10f;
+               }});
   return s;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/UI.h"
 
 using crowdig_test::GameSceneTest;
+using crowdig_test::SceneObject;
+using engine::Json;
 using Framework::PlayerGameProfile;
 
 namespace {
@@ -18,6 +20,20 @@ TEST_F(GameSceneTest, FirstFrameFillsMainMenuLabels) {
   Frame();
   EXPECT_EQ(Label(mm().bestScoreLabel), "BEST: 12");
   EXPECT_EQ(Label(mm().currencyLabel), "-1234567");
+}
+
+// The main menu names the level Play starts: the first on a new profile, the
+// next one after a win.
+TEST_F(GameSceneTest, MainMenuNamesTheLevelPlayStarts) {
+  SceneObject(scene_, "Canvas/MainView")["children"].push_back(
+      {{"name", "PlayLevel"}, {"id", "playLevel"}, {"components", Json::array({{{"type", "Text"}}})}});
+  menuManagerJson()["playLevelLabel"] = "#playLevel";
+  Open();
+  Frame();
+  EXPECT_EQ(Label(mm().playLevelLabel), "LEVEL 1");
+  WinAndReload();
+  EXPECT_EQ(lm().currentLevel, 2);
+  EXPECT_EQ(Label(mm().playLevelLabel), "LEVEL 2");
 }
 
 TEST_F(GameSceneTest, LevelStartLabelsAtLevelOne) {

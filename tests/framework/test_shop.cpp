@@ -253,19 +253,53 @@ TEST_F(ShopTest, OpeningTwiceLeavesOneSetOfCellsAndOneHandlerPerButton) {
   EXPECT_EQ(shop().rvButton->listenerCount(), 1u);
 }
 
-TEST_F(ShopTest, TheRewardPaysOncePerAttempt) {
-  OpenWith(Profile(10));
+// The reward is taken on the level the player stands on; a win moves the
+// level on and offers it again. Reopening the scene (a new attempt) does not.
+TEST_F(ShopTest, TheRewardPaysOncePerWinAndSaysWhenItComesBack) {
+  SceneObject(scene_, "Canvas/ShopView/Reward")["children"] =
+      Json::array({{{"name", "Label"}, {"components", Json::array({{{"type", "Text"}, {"text", "?"}}})}}});
+  PlayerGameProfile p = Profile(10);
+  p.currentLevel = 2;  // level 1 won
+  OpenWith(p);
   OpenShop();
+  const engine::Text* offer = shop().rvButton->gameObject().GetComponentInChildren<engine::Text>(true);
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(offer->text, "+150 COINS");
   ASSERT_TRUE(shop().rvButton->Tap());
   EXPECT_EQ(Stored()->coins, 160);
   EXPECT_EQ(Label(shop().coinBalanceLabel), "160");
   EXPECT_EQ(Label(mm().currencyLabel), "160");
-  EXPECT_FALSE(shop().rvButton->Tap());  // greyed out until the next attempt
-  EXPECT_EQ(gm().activeProfile.coins, 160);
+  EXPECT_FALSE(shop().rvButton->Tap());  // greyed out
+  EXPECT_EQ(offer->text, "WIN A LEVEL: +150");
+
+  struct Case {
+    const char* what;
+    int level;
+    bool pays;
+  };
+  for (const Case& c : {Case{"the same level again, a new attempt", 2, false}, Case{"after the next win", 3, true}}) {
+    SCOPED_TRACE(c.what);
+    PlayerGameProfile again = *Stored();
+    again.currentLevel = c.level;
+    OpenWith(again);
+    OpenShop();
+    EXPECT_EQ(shop().RewardAvailable(), c.pays);
+    EXPECT_EQ(shop().rvButton->Tap(), c.pays);
+    EXPECT_EQ(Stored()->coins, c.pays ? 310 : 160);
+  }
+}
+
+TEST_F(ShopTest, NothingIsWonOnTheFirstLevelSoThereIsNoRewardYet) {
+  OpenWith(Profile(10));
+  OpenShop();
+  EXPECT_FALSE(shop().rvButton->Tap());
+  EXPECT_EQ(gm().activeProfile.coins, 10);
 }
 
 TEST_F(ShopTest, TheRewardStopsAtTheLargestBalance) {
-  OpenWith(Profile(INT_MAX - 100));
+  PlayerGameProfile p = Profile(INT_MAX - 100);
+  p.currentLevel = 2;
+  OpenWith(p);
   OpenShop();
   ASSERT_TRUE(shop().rvButton->Tap());
   EXPECT_EQ(Stored()->coins, INT_MAX) << "a wrapped balance would be saved negative";
@@ -360,6 +394,7 @@ class ShippedShopTest : public GameSceneTest {
 
 TEST_F(ShippedShopTest, TheBalanceIsShownOverTheShopAndFollowsEveryPurchaseAndTheReward) {
   OpenShipped(345);
+  gm().activeProfile.currentLevel = 2;  // a level won: the reward is on offer
   ASSERT_TRUE(Tap("Canvas/MainView/ShopButton"));
   Frame();
   ASSERT_TRUE(gm().ShopManager()->IsOpen());
@@ -370,10 +405,10 @@ TEST_F(ShippedShopTest, TheBalanceIsShownOverTheShopAndFollowsEveryPurchaseAndTh
   };
   const std::vector<Step> steps = {
       {"opened", [] { return true; }, 345},
-      {"bought a 100 item", [&] { return gm().ShopManager()->VisibleCells().at(1)->button()->Tap(); }, 245},
-      {"took the reward", [&] { return Tap("Canvas/ShopView/RewardButton"); }, 395},
-      {"too poor for 500", [&] { return gm().ShopManager()->VisibleCells().at(3)->button()->Tap(); }, 395},
-      {"bought a 250 item", [&] { return gm().ShopManager()->VisibleCells().at(2)->button()->Tap(); }, 145},
+      {"bought a 90 item", [&] { return gm().ShopManager()->VisibleCells().at(1)->button()->Tap(); }, 255},
+      {"took the reward", [&] { return Tap("Canvas/ShopView/RewardButton"); }, 275},
+      {"too poor for 350", [&] { return gm().ShopManager()->VisibleCells().at(3)->button()->Tap(); }, 275},
+      {"bought a 200 item", [&] { return gm().ShopManager()->VisibleCells().at(2)->button()->Tap(); }, 75},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -388,7 +423,7 @@ TEST_F(ShippedShopTest, TheBalanceIsShownOverTheShopAndFollowsEveryPurchaseAndTh
   ASSERT_TRUE(Tap("Canvas/ShopView/CloseButton"));
   Frame();
   EXPECT_TRUE(mm().currencyLabel->gameObject().activeInHierarchy());
-  EXPECT_EQ(Label(mm().currencyLabel), "145");
+  EXPECT_EQ(Label(mm().currencyLabel), "75");
 }
 
 }  // namespace

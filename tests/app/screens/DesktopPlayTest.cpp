@@ -128,6 +128,8 @@ TEST_F(DesktopPlay, TheGamepadsATapsTheMainButtonOfTheViewOnTop) {
     SCOPED_TRACE(c.what);
     const engine::Ref<engine::GameObject>& view = menus_->*c.view;
     menus_->EnableView(view);
+    // The fail view brings its buttons in a moment after the hit.
+    StepTo(run_->world().unscaledTime() + 0.6);
     if (c.askQuit) menus_->AskQuit();
     // Every button on screen counts its taps; their scene calls are set
     // aside so that only the views' state matters here.

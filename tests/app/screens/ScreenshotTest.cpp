@@ -11,6 +11,8 @@
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
 #include "engine/render/GraphicsContext.h"
+#include "framework/DataManager.h"
+#include "framework/PlayerGameProfile.h"
 
 namespace {
 
@@ -88,6 +90,35 @@ TEST_F(ScreenshotTest, MainMenuAndGameViewAreDrawn) {
     EXPECT_GT(s->uiDrawCalls, 0);
   }
   EXPECT_GT(MeanDifference(menu.image, game.image), 5.0) << "Play must leave the menu";
+}
+
+// The first shop tab's pick dresses the leader: the same moment of play drawn
+// with the plain leader and with the green one differs on the leader's
+// pixels, orange in one frame and green in the other.
+TEST_F(ScreenshotTest, TheSelectedSkinIsDrawnOnTheLeader) {
+  engine::Json play = {{"events", engine::Json::array({{{"t", 1.5}, {"tap", "Canvas/MainView/PlayButton"}}})}};
+  const app::Screenshot plain = Take(app::InputTimeline::FromJson(play, "play.json"), 110, "screenshot_leader_plain.png");
+  ASSERT_EQ(plain.error, "");
+
+  Framework::PlayerGameProfile p;
+  p.currentLevelsCycleData = {"Cycle A", 0, {1, 2, 3}};
+  p.unlockedShopItemsType_1 = {0, 3};
+  p.activeShopItemType_1_Index = 3;  // the green one
+  Framework::DataManager::SetPlayerGameProfileData(p);
+  const app::Screenshot skinned = Take(app::InputTimeline::FromJson(play, "play.json"), 110, "screenshot_leader_skin.png");
+  ASSERT_EQ(skinned.error, "");
+
+  int changed = 0, orangeToGreen = 0;
+  for (int y = 0; y < plain.image.height(); ++y) {
+    for (int x = 0; x < plain.image.width(); ++x) {
+      const engine::Color a = plain.image.GetPixel(x, y), b = skinned.image.GetPixel(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.1f) continue;
+      ++changed;
+      if (a.r > a.g + 0.1f && b.g > b.r + 0.1f) ++orangeToGreen;
+    }
+  }
+  EXPECT_GT(orangeToGreen, 300) << "the leader is drawn in the item's green";
+  EXPECT_GT(orangeToGreen, changed * 8 / 10) << "only the leader changes: " << orangeToGreen << " of " << changed;
 }
 
 }  // namespace

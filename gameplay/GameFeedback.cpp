@@ -1,0 +1,34 @@
+#include "gameplay/GameFeedback.h"
+
+#include "engine/Haptics.h"
+#include "engine/World.h"
+#include "presentation/HapticsSwitch.h"
+
+CROWDIG_REGISTER_COMPONENT(GameFeedback);
+
+GameFeedback* GameFeedback::Instance() {
+  if (!instance_) instance_ = engine::FindObjectOfType<GameFeedback>();
+  return instance_.get();
+}
+
+void GameFeedback::Start() { HapticsSwitch::ApplyStored(); }
+
+void GameFeedback::Fire(Cue cue, const engine::Vector3& at) {
+  if (GameFeedback* f = Instance()) f->Play(cue, at);
+}
+
+void GameFeedback::Play(Cue cue, const engine::Vector3& at) {
+  ++fired_[static_cast<size_t>(cue)];
+  switch (cue) {
+    case Cue::Coin:
+      if (coinFX) engine::world().Instantiate(coinFX, at, engine::Quaternion(1, 0, 0, 0));
+      break;
+    case Cue::Gate:
+      if (gateFX) engine::world().Instantiate(gateFX, at, engine::Quaternion(1, 0, 0, 0));
+      engine::Haptics::Vibrate(gateBuzzMs);
+      break;
+    case Cue::Finish: break;  // the confetti group plays itself; see PlayerControl::EnterFinish
+    case Cue::Fail: engine::Haptics::Vibrate(failBuzzMs); break;
+    case Cue::Win: engine::Haptics::Vibrate(winBuzzMs); break;
+  }
+}
