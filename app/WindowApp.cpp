@@ -16,11 +16,13 @@
 #include "app/ScriptedRun.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/audio/AudioService.h"
 #include "engine/render/GraphicsContext.h"
+#include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "digging/DigRender.h"
@@ -141,7 +143,20 @@ class LetterboxTarget {
   std::unique_ptr<engine::RenderTexture> target_;
 };
 
+// Without an icon the desktop shows SDL's generic one; the game plays on.
+void SetWindowIcon(engine::GraphicsContext& ctx) {
+  const std::string file = WindowIconFile();
+  std::string error = file.empty() ? "the icons folder is missing; reinstall crowdig" : "";
+  const engine::Image icon = file.empty() ? engine::Image() : engine::Image::ReadPNG(file, &error);
+  if (icon.empty() || !ctx.SetWindowIcon(icon, &error)) engine::Log::Warning("crowdig: no window icon: " + error);
+}
+
 }  // namespace
+
+std::string WindowIconFile() {
+  const std::string dir = engine::Paths::DataFolder("icons", CROWDIG_ICON_DIR);
+  return dir.empty() ? std::string() : engine::Paths::Join(dir, "crowdig.png");
+}
 
 int RunWindow(const Options& o) {
   // The phone's back key arrives as a key instead of closing the app.
@@ -164,6 +179,7 @@ int RunWindow(const Options& o) {
     std::fprintf(stderr, "crowdig: cannot open the game window: %s\n", error.c_str());
     return 1;
   }
+  SetWindowIcon(*ctx);
   WindowPlacer placer(ctx->window());
   placer.Place();
   engine::Random::InitState(o.run.seed);

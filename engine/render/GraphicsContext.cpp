@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/Gl.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 
@@ -212,6 +214,34 @@ void GraphicsContext::ReleaseCurrent() {
 
 void GraphicsContext::SwapBuffers() {
   if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool GraphicsContext::SetWindowIcon(const Image& icon, std::string* error) {
+  // Offscreen there is nothing for the desktop to show.
+  if (!window_) {
+    SetError(error, "an offscreen context has no window to give an icon");
+    return false;
+  }
+  // SDL takes any packed format; only RGBA is laid out the same way here.
+  if (icon.empty() || icon.format() != TextureFormat::RGBA8) {
+    SetError(error, "a window icon needs a non-empty RGBA image");
+    return false;
+  }
+  // SDL wants rows top-down; the image holds them bottom-up.
+  const int pitch = icon.width() * 4;
+  std::vector<uint8_t> topDown(icon.pixels().size());
+  for (int y = 0; y < icon.height(); ++y)
+    std::memcpy(topDown.data() + static_cast<size_t>(y) * pitch, icon.row(icon.height() - 1 - y), pitch);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(topDown.data(), icon.width(), icon.height(), 32, pitch,
+                                                            SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    SetError(error, std::string("SDL could not wrap the icon: ") + SDL_GetError());
+    return false;
+  }
+  // The window keeps its own copy.
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+  return true;
 }
 
 void GraphicsContext::UpdateDrawableSize() {

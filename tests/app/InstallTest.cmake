@@ -17,9 +17,15 @@ foreach(f bin/crowdig bin/crowdig-dig
     share/crowdig/fonts/DejaVuSans.ttf share/crowdig/fonts/DejaVuSans-Bold.ttf share/crowdig/fonts/LICENSE.DejaVu
     share/doc/crowdig/LICENSE share/applications/org.crowdig.crowdig.desktop
     share/metainfo/org.crowdig.crowdig.metainfo.xml share/icons/hicolor/scalable/apps/crowdig.svg
-    share/man/man6/crowdig.6)
+    share/man/man6/crowdig.6 share/crowdig/icons/crowdig.png)
   if(NOT EXISTS ${usr}/${f})
     message(FATAL_ERROR "the install has no ${f}")
+  endif()
+endforeach()
+
+foreach(size 16 32 48 64 128 256)
+  if(NOT EXISTS ${usr}/share/icons/hicolor/${size}x${size}/apps/crowdig.png)
+    message(FATAL_ERROR "the install has no ${size}x${size} icon")
   endif()
 endforeach()
 
