@@ -30,6 +30,12 @@ bool HasExtension(const char* list, const char* name) {
   return false;
 }
 
+// The display stays initialised for the life of the process and is never
+// terminated: every offscreen context shares it, and eglTerminate unloads
+// Mesa's driver, whose globals still point at blocks it keeps; the leak
+// check at exit can then neither reach those blocks nor name the unloaded
+// library in a suppression. It also saves loading the driver again for
+// each context.
 EGLDisplay OpenDisplay(bool* surfaceless) {
   *surfaceless = false;
   const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -67,7 +73,6 @@ std::unique_ptr<GraphicsContext> GraphicsContext::CreateOffscreen(int width, int
     return nullptr;
   }
   if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-    eglTerminate(display);
     SetError(error, "EGL cannot bind the OpenGL ES API on this machine");
     return nullptr;
   }
@@ -77,14 +82,12 @@ std::unique_ptr<GraphicsContext> GraphicsContext::CreateOffscreen(int width, int
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0) {
-    eglTerminate(display);
     SetError(error, "EGL has no OpenGL ES 3 configuration; a Mesa driver (llvmpipe) provides one");
     return nullptr;
   }
   const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT) {
-    eglTerminate(display);
     SetError(error, "EGL could not create an OpenGL ES 3.0 context (EGL error " +
                         std::to_string(eglGetError()) + "); the driver needs ES 3.0 support");
     return nullptr;
@@ -97,7 +100,6 @@ std::unique_ptr<GraphicsContext> GraphicsContext::CreateOffscreen(int width, int
   if (!eglMakeCurrent(display, surface, surface, context)) {
     if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
     eglDestroyContext(display, context);
-    eglTerminate(display);
     SetError(error, "EGL could not make the offscreen context current");
     return nullptr;
   }
@@ -186,7 +188,6 @@ GraphicsContext::~GraphicsContext() {
     eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (eglSurface_) eglDestroySurface(d, static_cast<EGLSurface>(eglSurface_));
     eglDestroyContext(d, static_cast<EGLContext>(eglContext_));
-    eglTerminate(d);
   }
 }
 

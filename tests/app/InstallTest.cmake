@@ -32,11 +32,6 @@ endforeach()
 set(ENV{CROWDIG_IGNORE_BUILTIN_DATA} 1)
 # Runs the installed game; checks the exit code and that stderr matches.
 function(run_installed expect_rc expect_err)
-  # The GL driver, unloaded at exit, leaves blocks the leak checker can
-  # neither name nor suppress; screenshots here check the install, not leaks.
-  if("--screenshot" IN_LIST ARGN AND DEFINED ENV{LSAN_OPTIONS})
-    set(ENV{LSAN_OPTIONS} "$ENV{LSAN_OPTIONS}:exitcode=0")
-  endif()
   execute_process(COMMAND ${usr}/bin/crowdig ${ARGN} --data-dir ${PREFIX}/data
     WORKING_DIRECTORY ${PREFIX}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(rc EQUAL 3 AND err MATCHES "no offscreen GL context")
