@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <CLI/CLI.hpp>
+
 namespace app {
 
 namespace {
@@ -86,10 +88,42 @@ constexpr OptionRow kOptions[] = {
 };
 
 const OptionRow* Find(const std::string& name) {
-  if (name == "-h") return Find("--help");
   for (const OptionRow& row : kOptions)
     if (name == row.name) return &row;
   return nullptr;
+}
+
+// The table as a CLI11 parser writing into `o`. Every option applies as it
+// is read (trigger_on_parse), so the command line is taken in its order: a
+// later option wins over an earlier one and every given value is checked.
+void Describe(CLI::App& cli, Options& o) {
+  cli.description("plays in a window unless --headless, --screenshot or --validate is given");
+  // --help and --version are rows of the table so that main decides what
+  // they print; -h is kept as the short spelling, off the help's list.
+  cli.set_help_flag();
+  cli.add_flag_callback("-h", [&o] { o.help = true; })->group("")->trigger_on_parse();
+  // Anything unknown is reported by ParseOptions with its own wording.
+  cli.allow_extras();
+  cli.get_formatter()->column_width(26);
+  for (const OptionRow& row : kOptions) {
+    if (!row.value) {
+      cli.add_flag_callback(row.name, [&o, &row] { row.apply(o, row.name, ""); }, row.help)->trigger_on_parse();
+      continue;
+    }
+    cli.add_option(
+           row.name,
+           [&o, &row](const CLI::results_t& values) {
+             const std::string& v = values.back();
+             // A value never starts with "--": "--report --seed 3" forgot the file.
+             if (v.rfind("--", 0) == 0)
+               throw std::invalid_argument(std::string(row.name) + " needs a value: " + row.name + " " + row.value);
+             row.apply(o, row.name, v);
+             return true;
+           },
+           row.help)
+        ->type_name(row.value)
+        ->trigger_on_parse();
+  }
 }
 
 }  // namespace
@@ -98,33 +132,31 @@ const char* Version() { return "crowdig " CROWDIG_VERSION; }
 
 const char* Usage() {
   static const std::string text = [] {
-    std::string s = "usage: crowdig [options]\n  plays in a window unless --headless, --screenshot or --validate is given\n\n";
-    for (const OptionRow& row : kOptions) {
-      std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
-      if (left.size() < 26) left.resize(26, ' ');
-      else left += ' ';
-      s += left + row.help + "\n";
-    }
-    return s;
+    Options unused;
+    CLI::App cli("", "crowdig");
+    Describe(cli, unused);
+    return cli.help();
   }();
   return text.c_str();
 }
 
 Options ParseOptions(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    const OptionRow* row = Find(name);
-    if (!row) throw std::invalid_argument("unknown option " + name);
-    std::string value;
-    if (row->value) {
-      // A value never starts with "--": "--report --seed 3" forgot the file.
-      if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0)
-        throw std::invalid_argument(name + " needs a value: " + name + " " + row->value);
-      value = argv[++i];
-    }
-    row->apply(o, name, value);
+  CLI::App cli("", "crowdig");
+  Describe(cli, o);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // CLI11 runs short of values only at the end of the line: the last
+    // word is the option that wanted one.
+    const OptionRow* row = argc > 1 ? Find(argv[argc - 1]) : nullptr;
+    if (!row || !row->value) throw std::invalid_argument(e.what());
+    throw std::invalid_argument(std::string(row->name) + " needs a value: " + row->name + " " + row->value);
+  } catch (const CLI::ParseError& e) {
+    throw std::invalid_argument(e.what());
   }
+  if (const std::vector<std::string> rest = cli.remaining(); !rest.empty())
+    throw std::invalid_argument("unknown option " + rest.front());
   // The demo plays through the debug score control.
   if (o.demo) o.run.debug = true;
   return o;

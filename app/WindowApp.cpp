@@ -16,11 +16,13 @@
 #include "app/ScriptedRun.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/audio/AudioService.h"
 #include "engine/render/GraphicsContext.h"
+#include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "digging/DigRender.h"
@@ -141,7 +143,20 @@ class LetterboxTarget {
   std::unique_ptr<engine::RenderTexture> target_;
 };
 
+// Without an icon the desktop shows SDL's generic one; the game plays on.
+void SetWindowIcon(engine::GraphicsContext& ctx) {
+  const std::string file = WindowIconFile();
+  std::string error = file.empty() ? "the icons folder is missing; reinstall crowdig" : "";
+  const engine::Image icon = file.empty() ? engine::Image() : engine::Image::ReadPNG(file, &error);
+  if (icon.empty() || !ctx.SetWindowIcon(icon, &error)) engine::Log::Warning("crowdig: no window icon: " + error);
+}
+
 }  // namespace
+
+std::string WindowIconFile() {
+  const std::string dir = engine::Paths::DataFolder("icons", CROWDIG_ICON_DIR);
+  return dir.empty() ? std::string() : engine::Paths::Join(dir, "crowdig.png");
+}
 
 // Everything a played window holds, in the order it is made; members are
 // destroyed in reverse, so the GL objects go before the context and the
@@ -254,6 +269,7 @@ std::unique_ptr<WindowSession> WindowSession::Open(const Options& o, int* exitCo
     *exitCode = 1;
     return nullptr;
   }
+  SetWindowIcon(*ctx);
   engine::Random::InitState(o.run.seed);
   engine::Input::Reset();
   std::unique_ptr<WindowSession> session(new WindowSession());

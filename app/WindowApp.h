@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "app/Options.h"
 
@@ -61,6 +62,9 @@ class WindowSession {
 // Opens a window and plays. Without a display it says what to run instead
 // and returns kExitNoDisplay. Returns the process exit code.
 int RunWindow(const Options& o);
+// The PNG the window shows as its icon (installed beside the data, else the
+// source tree's copy); empty when neither is there.
+std::string WindowIconFile();
 // Renders offscreen and writes frame `o.frames` to a PNG.
 int RunScreenshot(const Options& o);
 

@@ -34,6 +34,11 @@ std::string WithoutTrailingSeparator(std::string p) {
 // SDL allocates a fresh string on every call and creates the folder; ask once.
 const std::string& PlatformPrefPath() {
   static const std::string path = [] {
+#if defined(__unix__) && !defined(__APPLE__)
+    // An empty XDG_DATA_HOME counts as unset (the XDG rule); SDL would take
+    // it for the root and write to /crowdig.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && !*xdg) unsetenv("XDG_DATA_HOME");
+#endif
     // No organisation folder: the data lives in <XDG data>/crowdig.
     char* p = SDL_GetPrefPath("", "crowdig");
     if (!p) {

@@ -9,7 +9,8 @@ class Paths {
  public:
   // The persistent data directory, created when missing, without a trailing
   // separator. Chosen in this order: SetDataDir, $CROWDIG_DATA_DIR, the
-  // platform's per-user preference folder (<XDG data>/crowdig on Linux).
+  // platform's per-user preference folder (<XDG data>/crowdig on Linux,
+  // ~/.local/share/crowdig when XDG_DATA_HOME is unset or empty).
   static std::string DataDir();
   // Overrides the data directory for this run (the runner's --data-dir,
   // tests); an empty path goes back to the default.

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "engine/render/Gl.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 
@@ -28,6 +30,12 @@ bool HasExtension(const char* list, const char* name) {
   return false;
 }
 
+// The display stays initialised for the life of the process and is never
+// terminated: every offscreen context shares it, and eglTerminate unloads
+// Mesa's driver, whose globals still point at blocks it keeps; the leak
+// check at exit can then neither reach those blocks nor name the unloaded
+// library in a suppression. It also saves loading the driver again for
+// each context.
 EGLDisplay OpenDisplay(bool* surfaceless) {
   *surfaceless = false;
 #ifndef __EMSCRIPTEN__  // a browser has only its page's display
@@ -67,7 +75,6 @@ std::unique_ptr<GraphicsContext> GraphicsContext::CreateOffscreen(int width, int
     return nullptr;
   }
   if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-    eglTerminate(display);
     SetError(error, "EGL cannot bind the OpenGL ES API on this machine");
     return nullptr;
   }
@@ -77,14 +84,12 @@ std::unique_ptr<GraphicsContext> GraphicsContext::CreateOffscreen(int width, int
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0) {
-    eglTerminate(display);
     SetError(error, "EGL has no OpenGL ES 3 configuration; a Mesa driver (llvmpipe) provides one");
     return nullptr;
   }
   const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
   if (context == EGL_NO_CONTEXT) {
-    eglTerminate(display);
     SetError(error, "EGL could not create an OpenGL ES 3.0 context (EGL error " +
                         std::to_string(eglGetError()) + "); the driver needs ES 3.0 support");
     return nullptr;
@@ -97,7 +102,6 @@ std::unique_ptr<GraphicsContext> GraphicsContext::CreateOffscreen(int width, int
   if (!eglMakeCurrent(display, surface, surface, context)) {
     if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
     eglDestroyContext(display, context);
-    eglTerminate(display);
     SetError(error, "EGL could not make the offscreen context current");
     return nullptr;
   }
@@ -186,7 +190,6 @@ GraphicsContext::~GraphicsContext() {
     eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (eglSurface_) eglDestroySurface(d, static_cast<EGLSurface>(eglSurface_));
     eglDestroyContext(d, static_cast<EGLContext>(eglContext_));
-    eglTerminate(d);
   }
 }
 
@@ -214,6 +217,34 @@ void GraphicsContext::ReleaseCurrent() {
 
 void GraphicsContext::SwapBuffers() {
   if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool GraphicsContext::SetWindowIcon(const Image& icon, std::string* error) {
+  // Offscreen there is nothing for the desktop to show.
+  if (!window_) {
+    SetError(error, "an offscreen context has no window to give an icon");
+    return false;
+  }
+  // SDL takes any packed format; only RGBA is laid out the same way here.
+  if (icon.empty() || icon.format() != TextureFormat::RGBA8) {
+    SetError(error, "a window icon needs a non-empty RGBA image");
+    return false;
+  }
+  // SDL wants rows top-down; the image holds them bottom-up.
+  const int pitch = icon.width() * 4;
+  std::vector<uint8_t> topDown(icon.pixels().size());
+  for (int y = 0; y < icon.height(); ++y)
+    std::memcpy(topDown.data() + static_cast<size_t>(y) * pitch, icon.row(icon.height() - 1 - y), pitch);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(topDown.data(), icon.width(), icon.height(), 32, pitch,
+                                                            SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    SetError(error, std::string("SDL could not wrap the icon: ") + SDL_GetError());
+    return false;
+  }
+  // The window keeps its own copy.
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
+  return true;
 }
 
 void GraphicsContext::UpdateDrawableSize() {

@@ -12,6 +12,8 @@ struct SDL_Window;
 
 namespace engine {
 
+class Image;
+
 class GraphicsContext {
  public:
   ~GraphicsContext();
@@ -45,6 +47,9 @@ class GraphicsContext {
   static void ReleaseCurrent();
   // Presents a window frame; a no-op offscreen.
   void SwapBuffers();
+  // Gives the window the picture the desktop shows for it (task bar,
+  // switcher); false and *error when there is no window or SDL refuses it.
+  bool SetWindowIcon(const Image& icon, std::string* error = nullptr);
   // Follows a window resize: call when the window reports a new size.
   void UpdateDrawableSize();
   std::string rendererName() const;

@@ -9,6 +9,21 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 
+// Static: the tests' own PNG readers carry their copy of stb_image too.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace engine {
 
 namespace {
@@ -58,6 +73,20 @@ void Image::Fill(Color c) {
   SetPixel(0, 0, c);
   const int n = channels();
   for (size_t i = n; i < pixels_.size(); i += n) std::copy_n(pixels_.begin(), n, pixels_.begin() + i);
+}
+
+Image Image::ReadPNG(const std::string& path, std::string* error) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!data) {
+    if (error) *error = "cannot read " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
+    return {};
+  }
+  Image image(w, h, TextureFormat::RGBA8);
+  // PNG rows run top-down; images of the render layer run bottom-up.
+  for (int y = 0; y < h; ++y) std::copy_n(data + static_cast<size_t>(h - 1 - y) * w * 4, w * 4, image.row(y));
+  stbi_image_free(data);
+  return image;
 }
 
 std::vector<uint8_t> Image::EncodeToPNG() const {

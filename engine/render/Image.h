@@ -31,6 +31,9 @@ class Image {
   void SetPixel(int x, int y, Color c);
   void Fill(Color c);
 
+  // Reads a PNG as RGBA8, rows bottom-up like every image here; an empty
+  // image and *error naming the file and the reason when it cannot.
+  static Image ReadPNG(const std::string& path, std::string* error = nullptr);
   // PNG bytes (8-bit, grey for one channel, RGBA otherwise).
   std::vector<uint8_t> EncodeToPNG() const;
   // Writes EncodeToPNG() to `path`; returns false and fills *error on failure.

@@ -4,19 +4,6 @@
 #include <cmath>
 #include <functional>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace engine {
 
@@ -242,20 +229,12 @@ const Sprite* SpriteAtlas::Find(std::string_view name) const {
 }
 
 std::unique_ptr<Sprite> LoadPngSprite(const std::string& path, const std::string& name, std::string* error) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    if (error) *error = "cannot read " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
-    return nullptr;
-  }
-  Image image(w, h, TextureFormat::RGBA8);
-  // PNG rows run top-down; images of the render layer run bottom-up.
-  for (int y = 0; y < h; ++y) std::copy_n(data + static_cast<size_t>(h - 1 - y) * w * 4, w * 4, image.row(y));
-  stbi_image_free(data);
+  Image image = Image::ReadPNG(path, error);
+  if (image.empty()) return nullptr;
   auto s = std::make_unique<Sprite>();
   s->name = name;
   s->uv = {0, 0, 1, 1};
-  s->sizePixels = Vector2(w, h);
+  s->sizePixels = Vector2(image.width(), image.height());
   s->texture = std::make_shared<Texture>(std::move(image));
   return s;
 }

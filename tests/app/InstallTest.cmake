@@ -17,20 +17,21 @@ foreach(f bin/crowdig bin/crowdig-dig
     share/crowdig/fonts/DejaVuSans.ttf share/crowdig/fonts/DejaVuSans-Bold.ttf share/crowdig/fonts/LICENSE.DejaVu
     share/doc/crowdig/LICENSE share/applications/org.crowdig.crowdig.desktop
     share/metainfo/org.crowdig.crowdig.metainfo.xml share/icons/hicolor/scalable/apps/crowdig.svg
-    share/man/man6/crowdig.6)
+    share/man/man6/crowdig.6 share/crowdig/icons/crowdig.png)
   if(NOT EXISTS ${usr}/${f})
     message(FATAL_ERROR "the install has no ${f}")
+  endif()
+endforeach()
+
+foreach(size 16 32 48 64 128 256)
+  if(NOT EXISTS ${usr}/share/icons/hicolor/${size}x${size}/apps/crowdig.png)
+    message(FATAL_ERROR "the install has no ${size}x${size} icon")
   endif()
 endforeach()
 
 set(ENV{CROWDIG_IGNORE_BUILTIN_DATA} 1)
 # Runs the installed game; checks the exit code and that stderr matches.
 function(run_installed expect_rc expect_err)
-  # The GL driver, unloaded at exit, leaves blocks the leak checker can
-  # neither name nor suppress; screenshots here check the install, not leaks.
-  if("--screenshot" IN_LIST ARGN AND DEFINED ENV{LSAN_OPTIONS})
-    set(ENV{LSAN_OPTIONS} "$ENV{LSAN_OPTIONS}:exitcode=0")
-  endif()
   execute_process(COMMAND ${usr}/bin/crowdig ${ARGN} --data-dir ${PREFIX}/data
     WORKING_DIRECTORY ${PREFIX}/elsewhere RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(rc EQUAL 3 AND err MATCHES "no offscreen GL context")

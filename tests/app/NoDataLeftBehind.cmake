@@ -9,13 +9,7 @@ set(ENV{HOME} ${WORK}/home)
 set(ENV{XDG_DATA_HOME} ${WORK}/home/.local/share)
 set(ENV{TMPDIR} ${WORK}/tmp)
 unset(ENV{CROWDIG_DATA_DIR})
-set(lsan "$ENV{LSAN_OPTIONS}")
 foreach(run "--headless;--demo;--seconds;2" "--validate" "--screenshot;${WORK}/shot.png;--frames;2")
-  # The GL driver, unloaded at exit, leaves blocks the leak checker can
-  # neither name nor suppress; this checks the folders, not leaks.
-  if("--screenshot" IN_LIST run AND lsan)
-    set(ENV{LSAN_OPTIONS} "${lsan}:exitcode=0")
-  endif()
   execute_process(COMMAND ${CROWDIG} ${run} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc
     OUTPUT_QUIET ERROR_VARIABLE err)
   # Without a GL context the screenshot is refused (3); it still must not touch the folders.

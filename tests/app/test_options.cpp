@@ -32,6 +32,11 @@ TEST(Options, AcceptsValuesAtTheEdgesOfTheirRanges) {
        [](const app::Options& o) { return o.mode == app::Options::Mode::Screenshot && o.screenshotFile == "x.png"; }},
       {{"--version"}, [](const app::Options& o) { return o.version && !o.help; }},
       {{"-h"}, [](const app::Options& o) { return o.help; }},
+      {{"--seed=7"}, [](const app::Options& o) { return o.run.seed == 7u; }},
+      // Taken in the order given: the later one wins.
+      {{"--fps", "5", "--fps", "7"}, [](const app::Options& o) { return o.run.fps == 7; }},
+      {{"--headless", "--validate"}, [](const app::Options& o) { return o.mode == app::Options::Mode::Validate; }},
+      {{"--validate", "--headless"}, [](const app::Options& o) { return o.mode == app::Options::Mode::Headless; }},
       {{}, [](const app::Options& o) { return o.mode == app::Options::Mode::Window && o.run.seed == 1u; }},
   };
   for (const auto& c : cases) {
@@ -61,6 +66,8 @@ TEST(Options, RefusesBadValuesNamingTheOption) {
       {{"--report"}, "--report needs a value"},
       {{"--report", "--seed", "3"}, "--report needs a value"},
       {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--headless", "stray"}, "unknown option stray"},
+      {{"--fps", "7", "--fps", "0"}, "--fps takes a whole number from 1 to 1000"},
   };
   for (const auto& c : cases) {
     try {

@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "app/Runner.h"
@@ -282,6 +285,42 @@ TEST_F(PausedRun, DebugControlsOnlyWithTheDebugOption) {
     bool hinted = false;
     for (const auto& e : engine::Log::Captured()) hinted |= e.text.find("add --debug") != std::string::npos;
     EXPECT_EQ(hinted, !debug) << "a refused tap on a cheat should point at --debug";
+    run_.reset();
+  }
+}
+
+// The settings panel's rows, top to bottom, leave no empty band where the
+// hidden cheats would be, and do not overlap where they are shown.
+TEST_F(PausedRun, SettingsRowsStackWithoutAGap) {
+  constexpr float kCanvasHeight = 1920;  // the canvas's reference height, points
+  // The widest authored space between two rows, under a row's height.
+  constexpr float kMostSpace = 100;
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "--debug" : "normal start");
+    UseFreshDataDir(debug ? "debug" : "normal");
+    Start(engine::Json::array({Tap(1.5, "Canvas/MainView/SettingsButton")}), debug);
+    StepTo(1.7);
+    const engine::GameObject* panel = run_->world().FindByPath("Canvas/SettingsView");
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    struct Row {
+      std::string name;
+      float top, bottom;  // points above the bottom of the panel
+    };
+    std::vector<Row> rows;
+    for (const engine::Transform* child : panel->transform().children()) {
+      const engine::GameObject& row = child->gameObject();
+      const engine::UIRect* r = row.GetComponent<engine::UIRect>();
+      if (!row.activeSelf() || !r) continue;
+      rows.push_back({row.name(), r->anchorMax.y * kCanvasHeight + r->offsetMax.y,
+                      r->anchorMin.y * kCanvasHeight + r->offsetMin.y});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.top > b.top; });
+    ASSERT_EQ(rows.size(), debug ? 9u : 5u);
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const float space = rows[i - 1].bottom - rows[i].top;
+      EXPECT_GE(space, 0) << rows[i - 1].name << " overlaps " << rows[i].name;
+      EXPECT_LE(space, kMostSpace) << "an empty band between " << rows[i - 1].name << " and " << rows[i].name;
+    }
     run_.reset();
   }
 }

@@ -60,6 +60,32 @@ TEST(ImageTest, WritePngReportsAnUnwritablePath) {
   std::filesystem::remove(path);
 }
 
+TEST(ImageTest, ReadPngKeepsRowsBottomUpAndTheAlpha) {
+  Image img(3, 2, TextureFormat::RGBA8);
+  img.Fill(Color(1, 1, 1, 1));
+  img.SetPixel(0, 0, Color(1, 0, 0, 0));  // bottom-left, transparent red
+  const auto path = std::filesystem::temp_directory_path() / "crowdig_read_test.png";
+  std::string error;
+  ASSERT_TRUE(img.WritePNG(path.string(), &error)) << error;
+  const Image back = Image::ReadPNG(path.string(), &error);
+  std::filesystem::remove(path);
+  ASSERT_EQ(back.width(), 3);
+  ASSERT_EQ(back.height(), 2);
+  EXPECT_EQ(back.format(), TextureFormat::RGBA8);
+  EXPECT_EQ(back.pixels(), img.pixels());
+}
+
+TEST(ImageTest, ReadPngNamesTheFileItCannotRead) {
+  const auto notPng = std::filesystem::temp_directory_path() / "crowdig_not_a.png";
+  std::ofstream(notPng) << "plain text";
+  for (const std::string path : {std::string("/nonexistent-dir/icon.png"), notPng.string()}) {
+    std::string error;
+    EXPECT_TRUE(Image::ReadPNG(path, &error).empty()) << path;
+    EXPECT_NE(error.find("cannot read " + path), std::string::npos) << error;
+  }
+  std::filesystem::remove(notPng);
+}
+
 TEST(ImageTest, GetPixelOutsideTheImageSaysSo) {
   Image img(2, 2, TextureFormat::R8);
   EXPECT_THROW(img.GetPixel(2, 0), std::out_of_range);
