@@ -31,6 +31,9 @@ class MenuManager : public engine::Component {
   engine::Ref<engine::Text> failScoreLabel;
   engine::Ref<engine::Text> levelRewardLabel;
   engine::Ref<engine::Text> rewardCalculationLabel;
+  // One line shown while saving is in trouble (a full disk, a read-only or
+  // locked store); empty: the trouble is only logged.
+  engine::Ref<engine::Text> saveNoticeLabel;
   engine::Ref<engine::GameObject> quitView;  // "quit?" panel over the main menu; empty: the back key never quits
   // Cheats for testing (score, bonus, coins): shown only when the game was
   // started with debug controls on.
@@ -55,6 +58,7 @@ class MenuManager : public engine::Component {
         .Field("failScoreLabel", &M::failScoreLabel)
         .Field("levelRewardLabel", &M::levelRewardLabel)
         .Field("rewardCalculationLabel", &M::rewardCalculationLabel)
+        .Field("saveNoticeLabel", &M::saveNoticeLabel)
         .Field("quitView", &M::quitView)
         .Field("debugControls", &M::debugControls)
         .Method("ShowMainView", &M::ShowMainView)
@@ -109,7 +113,10 @@ class MenuManager : public engine::Component {
  private:
   static bool Shown(const engine::Ref<engine::GameObject>& view) { return view && view->activeSelf(); }
 
+  void ShowSaveNotice();
+
   static inline bool debugControlsOn_ = false;
+  const char* shownSaveNotice_ = nullptr;
   engine::Ref<engine::GameObject> settingsOpener_;  // the view under the settings panel
 };
 
