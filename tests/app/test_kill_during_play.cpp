@@ -27,8 +27,9 @@ namespace {
 
 constexpr int kKills = 15;
 
-// Starts one headless run that wins a level (the demo input) on the data in
-// dataDir; its output goes to reportFile or nowhere.
+// Starts one headless run on the data in dataDir: the demo input wins a
+// level, then the bot plays on and picks up coins. Its output goes to
+// reportFile or nowhere.
 pid_t StartRun(const fs::path& dataDir, const std::string& reportFile) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
@@ -37,9 +38,9 @@ pid_t StartRun(const fs::path& dataDir, const std::string& reportFile) {
   ::dup2(devNull, STDERR_FILENO);
   const std::string dir = dataDir.string();
   if (reportFile.empty())
-    ::execl(CROWDIG_EXE, CROWDIG_EXE, "--headless", "--demo", "--seconds", "12", "--data-dir", dir.c_str(), nullptr);
+    ::execl(CROWDIG_EXE, CROWDIG_EXE, "--headless", "--demo", "--bot", "--seconds", "40", "--data-dir", dir.c_str(), nullptr);
   else
-    ::execl(CROWDIG_EXE, CROWDIG_EXE, "--headless", "--demo", "--seconds", "12", "--data-dir", dir.c_str(), "--report",
+    ::execl(CROWDIG_EXE, CROWDIG_EXE, "--headless", "--demo", "--bot", "--seconds", "40", "--data-dir", dir.c_str(), "--report",
             reportFile.c_str(), nullptr);
   _exit(127);
 }
