@@ -348,6 +348,12 @@ bool Prefs::SetInt(const std::string& key, int value) { return Write(key, Pendin
 bool Prefs::DeleteKey(const std::string& key) { return Write(key, PendingWrite{PendingWrite::Kind::Delete, {}, 0}); }
 
 bool Prefs::Open(const std::string& dbPath) {
+  // Changes meant for the store open so far must not land in another one.
+  if (!S().pending.empty()) {
+    Log::Error("preference store " + S().target + ": replaced with " + std::to_string(S().pending.size()) +
+               " change(s) that could not be saved; they are lost");
+    S().pending.clear();
+  }
   ++S().generation;
   S().openFailed = false;
   return OpenAt(dbPath, false);

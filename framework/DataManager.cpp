@@ -237,7 +237,10 @@ std::string DataManager::KeepProfileCopy(const std::string& text) {
   const std::string base = saveKey + ".unreadable";
   for (int n = 1;; ++n) {
     const std::string backupKey = n == 1 ? base : base + "." + std::to_string(n);
-    if (!engine::Prefs::HasKey(backupKey)) return engine::Prefs::SetString(backupKey, text) ? backupKey : "";
+    // A copy the store holds pending is kept too: it lands with the next
+    // save that does.
+    if (!engine::Prefs::HasKey(backupKey))
+      return engine::Prefs::SetString(backupKey, text) || engine::Prefs::GetString(backupKey) == text ? backupKey : "";
     // The same text read again (no save in between) needs no second copy.
     if (engine::Prefs::GetString(backupKey) == text) return backupKey;
   }
