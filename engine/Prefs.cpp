@@ -53,6 +53,7 @@ struct Store {
   long long nextRetry = 0;
   long long retryGap = 1;
   unsigned generation = 0;
+  bool warned = false;  // of trouble, once per open store
 
   ~Store() { CloseAll(); }
 
@@ -114,7 +115,12 @@ bool TryOpen(const std::string& name, int flags, bool writable, std::string& why
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // WAL with synchronous=NORMAL: a committed write survives a killed
     // process, and a save costs one append instead of a journal round trip.
-    if (writable) ok = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=NORMAL") && Exec(db, kSchema);
+    // Small pages (for a new file) and an early checkpoint keep the log a
+    // few kilobytes: the default lets it reach 4 MB, which on a small disk
+    // is what fills it.
+    if (writable)
+      ok = Exec(db, "PRAGMA page_size=1024") && Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=NORMAL") &&
+           Exec(db, "PRAGMA wal_autocheckpoint=16") && Exec(db, "PRAGMA journal_size_limit=65536") && Exec(db, kSchema);
   }
   ok = ok && Prepare(s, db);
   if (ok) {
@@ -222,10 +228,13 @@ void ReportLost(const std::string& key, const PendingWrite& w) {
 void Keep(const std::string& key, PendingWrite w, const std::string& why) {
   Store& s = S();
   if (s.pending.empty()) {
-    Log::Warning("preference store " + (s.target.empty() ? std::string("(not opened)") : s.target) + ": cannot save key \"" + key +
-                 "\" (" + why +
-                 "); keeping the change and retrying on later frames. Free some disk space, give the game write access to "
-                 "its data folder, or close the other program using the store");
+    // A small disk can fill again and again; the player hears of it once.
+    void (*say)(const std::string&) = s.warned ? &Log::Info : &Log::Warning;
+    s.warned = true;
+    say("preference store " + (s.target.empty() ? std::string("(not opened)") : s.target) + ": cannot save key \"" + key + "\" (" +
+        why +
+        "); keeping the change and retrying on later frames. Free some disk space, give the game write access to its data "
+        "folder, or close the other program using the store");
     s.retryGap = 1;
     s.nextRetry = s.frames + 1;
   }
@@ -356,6 +365,7 @@ bool Prefs::Open(const std::string& dbPath) {
   }
   ++S().generation;
   S().openFailed = false;
+  S().warned = false;
   return OpenAt(dbPath, false);
 }
 
