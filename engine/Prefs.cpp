@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <map>
 
 #include "engine/Log.h"
@@ -29,6 +30,8 @@ struct PendingWrite {
 // Short enough that a save never holds up a frame noticeably; long enough to
 // ride out another connection's single commit.
 constexpr int kBusyTimeoutMs = 5;
+// Closing waits this long for another connection's lock.
+constexpr int kCloseBusyTimeoutMs = 2000;
 // Frames between retries double after each failed one, up to this.
 constexpr long long kMaxRetryGap = 64;
 
@@ -291,6 +294,41 @@ Row WithRow(const std::string& key, F&& use) {
   return out;
 }
 
+// One attempt at landing everything pending; true when nothing is left.
+bool FlushPending() {
+  Store& s = S();
+  // The folder may have become writable, or the file may be back.
+  if ((!s.db || s.readOnly) && !s.target.empty()) OpenAt(s.target, true);
+  if (!s.db || s.readOnly) return false;
+  // On a full disk the log's pages are what space is left to reclaim; when
+  // another connection reads, the checkpoint does what it can and the
+  // commit below still tries.
+  sqlite3_exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  if (!Exec(s.db, "BEGIN IMMEDIATE")) return false;
+  for (auto it = s.pending.begin(); it != s.pending.end();) {
+    const int rc = StepWrite(it->first, it->second);
+    if (rc == SQLITE_DONE) {
+      ++it;
+      continue;
+    }
+    if (MayPass(rc)) {
+      Exec(s.db, "ROLLBACK");
+      return false;
+    }
+    // This one can never be written; the others must not wait on it.
+    ReportLost(it->first, it->second);
+    it = s.pending.erase(it);
+  }
+  if (!Exec(s.db, "COMMIT")) {
+    Exec(s.db, "ROLLBACK");
+    return false;
+  }
+  Log::Info("preference store " + s.path + ": saved the " + std::to_string(s.pending.size()) +
+            " change(s) kept during the earlier trouble");
+  s.pending.clear();
+  return true;
+}
+
 }  // namespace
 
 bool Prefs::HasKey(const std::string& key) {
@@ -357,6 +395,15 @@ bool Prefs::SetInt(const std::string& key, int value) { return Write(key, Pendin
 bool Prefs::DeleteKey(const std::string& key) { return Write(key, PendingWrite{PendingWrite::Kind::Delete, {}, 0}); }
 
 bool Prefs::Open(const std::string& dbPath) {
+  // An exit with changes still pending gives them a last try (see Close).
+  // Registered once the store and the log exist, so it runs before either is
+  // destroyed.
+  static const bool closesAtExit = [] {
+    (void)S();
+    (void)Log::Captured();
+    return std::atexit([] { Prefs::Close(); }) == 0;
+  }();
+  (void)closesAtExit;
   // Changes meant for the store open so far must not land in another one.
   if (!S().pending.empty()) {
     Log::Error("preference store " + S().target + ": replaced with " + std::to_string(S().pending.size()) +
@@ -370,7 +417,13 @@ bool Prefs::Open(const std::string& dbPath) {
 }
 
 void Prefs::Close() {
-  // Whatever was still pending cannot be written any more; say so.
+  // The last chance for what is pending: at exit a wait on a lock stalls no
+  // frame.
+  if (!S().pending.empty() && S().db) {
+    sqlite3_busy_timeout(S().db, kCloseBusyTimeoutMs);
+    FlushPending();
+  }
+  // Whatever is still pending cannot be written any more; say so.
   if (!S().pending.empty())
     Log::Error("preference store " + S().target + ": closed with " + std::to_string(S().pending.size()) +
                " change(s) that could not be saved; they are lost");
@@ -395,35 +448,7 @@ void Prefs::RetryPending() {
   if (++s.frames < s.nextRetry) return;
   s.retryGap = std::min(s.retryGap * 2, kMaxRetryGap);
   s.nextRetry = s.frames + s.retryGap;
-  // The folder may have become writable, or the file may be back.
-  if ((!s.db || s.readOnly) && !s.target.empty()) OpenAt(s.target, true);
-  if (!s.db || s.readOnly) return;
-  // On a full disk the log's pages are what space is left to reclaim; when
-  // another connection reads, the checkpoint does what it can and the
-  // commit below still tries.
-  sqlite3_exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  if (!Exec(s.db, "BEGIN IMMEDIATE")) return;
-  for (auto it = s.pending.begin(); it != s.pending.end();) {
-    const int rc = StepWrite(it->first, it->second);
-    if (rc == SQLITE_DONE) {
-      ++it;
-      continue;
-    }
-    if (MayPass(rc)) {
-      Exec(s.db, "ROLLBACK");
-      return;
-    }
-    // This one can never be written; the others must not wait on it.
-    ReportLost(it->first, it->second);
-    it = s.pending.erase(it);
-  }
-  if (!Exec(s.db, "COMMIT")) {
-    Exec(s.db, "ROLLBACK");
-    return;
-  }
-  Log::Info("preference store " + s.path + ": saved the " + std::to_string(s.pending.size()) +
-            " change(s) kept during the earlier trouble");
-  s.pending.clear();
+  FlushPending();
 }
 
 bool PrefsTestAccess::Exec(const std::string& sql) { return EnsureOpen() && engine::Exec(S().db, sql.c_str()); }
