@@ -38,9 +38,9 @@ pid_t StartRun(const fs::path& dataDir, const std::string& reportFile) {
   ::dup2(devNull, STDERR_FILENO);
   const std::string dir = dataDir.string();
   if (reportFile.empty())
-    ::execl(CROWDIG_EXE, CROWDIG_EXE, "--headless", "--demo", "--bot", "--seconds", "40", "--data-dir", dir.c_str(), nullptr);
+    ::execl(CROWDIG_EXE, CROWDIG_EXE, "--headless", "--demo", "--bot", "--seconds", "20", "--data-dir", dir.c_str(), nullptr);
   else
-    ::execl(CROWDIG_EXE, CROWDIG_EXE, "--headless", "--demo", "--bot", "--seconds", "40", "--data-dir", dir.c_str(), "--report",
+    ::execl(CROWDIG_EXE, CROWDIG_EXE, "--headless", "--demo", "--bot", "--seconds", "20", "--data-dir", dir.c_str(), "--report",
             reportFile.c_str(), nullptr);
   _exit(127);
 }
