@@ -46,8 +46,12 @@ class Prefs {
 
   // Opens (creating when missing) the store at dbPath, closing any open one.
   // Without an explicit Open, the first use opens <DataDir>/prefs.sqlite3.
-  // After a failed open the store stays unavailable until Open or Close.
+  // After a failed open the store stays unavailable until Open, Close or a
+  // retry of pending writes. A folder that cannot be written gives a
+  // read-only store (true, logged).
   static bool Open(const std::string& dbPath);
+  // Writes still pending get a last try first, waiting up to 2 s on a lock;
+  // what still fails is logged as lost. Also run at exit.
   static void Close();
   static bool IsOpen();
   // The file of the open store, empty when none is open.
