@@ -67,7 +67,9 @@ class BoxCollider : public Collider {
  public:
   Vector3 size{1};
   void Bounds(Vector3& min, Vector3& max) const override;
-  static void Reflect(Fields<BoxCollider>& f) { f.Base<Collider>().Field("size", &BoxCollider::size); }
+  // Bounded as SphereCollider.radius: a huge box spans every cell of the
+  // contact search.
+  static void Reflect(Fields<BoxCollider>& f) { f.Base<Collider>().Field("size", &BoxCollider::size).Range(0, 1000); }
 };
 
 class Rigidbody : public Component {

@@ -127,12 +127,23 @@ class Fields {
     return *this;
   }
   // Limits for the field declared last: values outside [lo, hi] are refused
-  // wherever the field is read, so a file that validates also plays.
+  // wherever the field is read, so a file that validates also plays. For a
+  // vector field they hold for every component.
   Fields& Range(double lo, double hi) {
     FieldInfo& f = list_.back();
     f.read = [read = std::move(f.read), lo, hi](void* obj, const Json& j, ReadContext& ctx) {
-      if (j.is_number() && !(j.get<double>() >= lo && j.get<double>() <= hi))
-        throw FieldError(Shorten(j) + " is outside the allowed range " + RangeText(lo, hi));
+      auto check = [&](const Json& v) {
+        if (v.is_number() && !(v.get<double>() >= lo && v.get<double>() <= hi))
+          throw FieldError(Shorten(v) + " is outside the allowed range " + RangeText(lo, hi));
+      };
+      // A vector's own reader comes first: it names a component beyond
+      // float range, or the wrong shape, better than a range would.
+      if (j.is_array()) {
+        read(obj, j, ctx);
+        for (const Json& v : j) check(v);
+        return;
+      }
+      check(j);
       read(obj, j, ctx);
     };
     return *this;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/Physics.h"
+#include "engine/Prefs.h"
 #include "engine/Template.h"
 
 namespace engine {
@@ -676,6 +677,7 @@ void World::Tick(float dt) {
     pendingScene_ = -1;
     LoadSceneNow(next);
   }
+  Prefs::RetryPending();  // 9. saves the store refused earlier land once it takes writes again
 }
 
 // ---------------------------------------------------------------- routines

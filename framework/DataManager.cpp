@@ -142,6 +142,19 @@ std::optional<PlayerGameProfile> DataManager::PlayerGameProfileData() {
   Log::Info("Reading from pref: " + saveKey);
   using engine::Prefs;
   const Prefs::Stored type = Prefs::TypeOf(saveKey);
+  if (type == Prefs::Stored::Unavailable) {
+    if (!SavesHeld()) {
+      Log::Error(saveKey + ": the preference store cannot be read, so the saved progress is unknown. Playing on a new profile "
+                           "that is not saved, so it never replaces the stored one; the store is read again at every level. "
+                           "See the earlier error about the store for what to fix");
+      savesHeld_ = true;
+      heldGeneration_ = Prefs::Generation();
+      heldProfile_.reset();
+    }
+    return heldProfile_;
+  }
+  savesHeld_ = false;
+  heldProfile_.reset();
   if (type == Prefs::Stored::Absent || type == Prefs::Stored::Text) return ParseProfile(Prefs::GetString(saveKey, ""), saveKey);
   // The game only ever stores text here; anything else was put there by
   // another program or is damage, and reading it as "no profile" would
@@ -159,11 +172,24 @@ std::optional<PlayerGameProfile> DataManager::PlayerGameProfileData() {
 
 void DataManager::SetPlayerGameProfileData(const PlayerGameProfile& value) {
   if (UsePrefs()) {
+    // The stored progress is unknown: this profile must not replace it.
+    if (SavesHeld()) {
+      heldProfile_ = value;
+      return;
+    }
     Log::Info("Saving to pref: " + saveKey);
     engine::Prefs::SetString(saveKey, engine::ToJsonText(value));
     return;
   }
   WriteJson(saveKey, profileFileName, engine::ToJsonText(value));
+}
+
+bool DataManager::SavesHeld() { return savesHeld_ && heldGeneration_ == engine::Prefs::Generation(); }
+
+const char* DataManager::SaveNotice() {
+  if (SavesHeld()) return "Your saved progress can't be read right now; this session won't be saved";
+  if (engine::Prefs::SavesPending()) return "Progress can't be saved right now; it will be saved as soon as storage allows";
+  return nullptr;
 }
 
 std::string DataManager::StoredProfileText() {
@@ -211,7 +237,10 @@ std::string DataManager::KeepProfileCopy(const std::string& text) {
   const std::string base = saveKey + ".unreadable";
   for (int n = 1;; ++n) {
     const std::string backupKey = n == 1 ? base : base + "." + std::to_string(n);
-    if (!engine::Prefs::HasKey(backupKey)) return engine::Prefs::SetString(backupKey, text) ? backupKey : "";
+    // A copy the store holds pending is kept too: it lands with the next
+    // save that does.
+    if (!engine::Prefs::HasKey(backupKey))
+      return engine::Prefs::SetString(backupKey, text) || engine::Prefs::GetString(backupKey) == text ? backupKey : "";
     // The same text read again (no save in between) needs no second copy.
     if (engine::Prefs::GetString(backupKey) == text) return backupKey;
   }

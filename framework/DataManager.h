@@ -28,8 +28,19 @@ class DataManager {
   // The stored profile, or none on a first start. A stored text that cannot be
   // read is copied to "GameData.unreadable" (.2, .3, ... when taken), logged,
   // and gives none, so the caller starts a new profile without losing it.
+  // A store that cannot be read at all also gives none; the caller's new
+  // profile is then played but never saved, so it cannot replace the stored
+  // one (SavesHeld). Later reads, while the store stays unreadable, give the
+  // profile as last "saved", so the session's progress carries over levels.
   static std::optional<PlayerGameProfile> PlayerGameProfileData();
+  // A store that refuses the write for now keeps it pending and lands it
+  // later (engine::Prefs); play goes on with the profile in memory.
   static void SetPlayerGameProfileData(const PlayerGameProfile& value);
+  // Whether the last profile read could not reach the store.
+  static bool SavesHeld();
+  // The one line to show the player while saving is in trouble; null when
+  // all is well.
+  static const char* SaveNotice();
   // The profile's stored text as it is, empty when none is stored as text.
   static std::string StoredProfileText();
   // Parks text under the first free "GameData.unreadable" key (or the one
@@ -96,6 +107,10 @@ class DataManager {
   static void ReportUnreadable(const std::string& text, const std::string& source, const std::string& reason);
 
   static inline std::optional<bool> usePrefsForTesting_;
+  // Set while the store read cannot be trusted, for that store only.
+  static inline bool savesHeld_ = false;
+  static inline unsigned heldGeneration_ = 0;
+  static inline std::optional<PlayerGameProfile> heldProfile_;
 };
 
 // TEST ONLY: lets tests run the profile through the save file instead of the

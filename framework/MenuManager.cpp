@@ -4,6 +4,7 @@
 
 #include "engine/Input.h"
 #include "engine/World.h"
+#include "framework/DataManager.h"
 #include "framework/GameManager.h"
 
 namespace Framework {
@@ -25,6 +26,7 @@ void MenuManager::Awake() {
 }
 
 void MenuManager::Update() {
+  ShowSaveNotice();
   if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
   // The topmost panel answers first.
   if (Shown(quitView)) return CancelQuit();
@@ -38,6 +40,16 @@ void MenuManager::Update() {
   }
   if (Shown(mainView)) return AskQuit();
   // The win and fail views wait for their own buttons.
+}
+
+void MenuManager::ShowSaveNotice() {
+  // Compared by pointer: the label is touched only when the notice changes.
+  const char* notice = DataManager::SaveNotice();
+  if (notice == shownSaveNotice_) return;
+  shownSaveNotice_ = notice;
+  if (!saveNoticeLabel) return;
+  saveNoticeLabel->text = notice ? notice : "";
+  saveNoticeLabel->gameObject().SetActive(notice != nullptr);
 }
 
 void MenuManager::EnableView(const engine::Ref<engine::GameObject>& view) {

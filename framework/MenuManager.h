@@ -33,6 +33,9 @@ class MenuManager : public engine::Component {
   engine::Ref<engine::Text> rewardCalculationLabel;
   // The main menu's "LEVEL n": the level Play starts (may be empty).
   engine::Ref<engine::Text> playLevelLabel;
+  // One line shown while saving is in trouble (a full disk, a read-only or
+  // locked store); empty: the trouble is only logged.
+  engine::Ref<engine::Text> saveNoticeLabel;
   engine::Ref<engine::GameObject> quitView;  // "quit?" panel over the main menu; empty: the back key never quits
   // Cheats for testing (score, bonus, coins): shown only when the game was
   // started with debug controls on.
@@ -58,6 +61,7 @@ class MenuManager : public engine::Component {
         .Field("levelRewardLabel", &M::levelRewardLabel)
         .Field("rewardCalculationLabel", &M::rewardCalculationLabel)
         .Field("playLevelLabel", &M::playLevelLabel)
+        .Field("saveNoticeLabel", &M::saveNoticeLabel)
         .Field("quitView", &M::quitView)
         .Field("debugControls", &M::debugControls)
         .Method("ShowMainView", &M::ShowMainView)
@@ -112,7 +116,10 @@ class MenuManager : public engine::Component {
  private:
   static bool Shown(const engine::Ref<engine::GameObject>& view) { return view && view->activeSelf(); }
 
+  void ShowSaveNotice();
+
   static inline bool debugControlsOn_ = false;
+  const char* shownSaveNotice_ = nullptr;
   engine::Ref<engine::GameObject> settingsOpener_;  // the view under the settings panel
 };
 

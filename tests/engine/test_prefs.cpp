@@ -12,6 +12,8 @@
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
 
+#include <sqlite3.h>
+
 namespace fs = std::filesystem;
 using engine::Log;
 using engine::Paths;
@@ -23,6 +25,13 @@ std::string MakeTempDir() {
   std::string pattern = (fs::temp_directory_path() / "crowdig-prefs-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   return pattern;
+}
+
+int CountLogged(engine::LogLevel level, const std::string& part) {
+  int n = 0;
+  for (const Log::Entry& e : Log::Captured())
+    if (e.level == level && e.text.find(part) != std::string::npos) ++n;
+  return n;
 }
 
 bool LoggedErrorContaining(const std::string& part) {
@@ -187,5 +196,133 @@ TEST_F(PrefsTest, DataDirComesFromOverrideThenEnvironment) {
   EXPECT_EQ(Paths::Join("a/", "b"), "a/b");
   EXPECT_EQ(Paths::Join("a", ""), "a");
 }
+
+// Storage trouble that passes: a read-only folder, a full disk, another
+// process holding the write lock. Nothing written during it is lost, the
+// store keeps its earlier content meanwhile, and the writes land on a later
+// frame once the trouble ends.
+enum class Trouble { ReadOnly, DiskFull, Locked };
+
+class PrefsTroubleTest : public PrefsTest, public ::testing::WithParamInterface<Trouble> {
+ protected:
+  void TearDown() override {
+    engine::PrefsTestAccess::ForceReadOnly(false);
+    if (other_) sqlite3_close(other_);
+    PrefsTest::TearDown();
+  }
+  void Begin() {
+    switch (GetParam()) {
+      case Trouble::ReadOnly:
+        Prefs::Close();
+        engine::PrefsTestAccess::ForceReadOnly(true);
+        ASSERT_TRUE(Prefs::Open(dbPath_));
+        ASSERT_TRUE(engine::PrefsTestAccess::ReadOnly());
+        break;
+      case Trouble::DiskFull: {
+        // The file may not grow by a single page.
+        ASSERT_TRUE(engine::PrefsTestAccess::Exec("PRAGMA max_page_count=" + std::to_string(PageCount())));
+        break;
+      }
+      case Trouble::Locked:
+        // A second connection is as foreign to the store's as another
+        // process's: SQLite locks the file between them.
+        ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &other_), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        break;
+    }
+  }
+  void End() {
+    switch (GetParam()) {
+      case Trouble::ReadOnly: engine::PrefsTestAccess::ForceReadOnly(false); break;
+      case Trouble::DiskFull: ASSERT_TRUE(engine::PrefsTestAccess::Exec("PRAGMA max_page_count=1073741823")); break;
+      case Trouble::Locked:
+        ASSERT_EQ(sqlite3_exec(other_, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other_);
+        other_ = nullptr;
+        break;
+    }
+  }
+  int PageCount() {
+    sqlite3* db = nullptr;
+    sqlite3_open(dbPath_.c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+  }
+  // What another reader of the file sees: what is on disk.
+  std::string OnDisk(const std::string& key) {
+    sqlite3* db = nullptr;
+    std::string out = "<absent>";
+    if (sqlite3_open_v2(dbPath_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+  }
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) Prefs::RetryPending();
+  }
+  sqlite3* other_ = nullptr;
+};
+
+TEST_P(PrefsTroubleTest, WritesAreKeptWhileTheStoreRefusesThemAndLandAfterwards) {
+  ASSERT_TRUE(Prefs::SetString("GameData", "level 1"));
+  ASSERT_TRUE(Prefs::SetInt("coins", 1));
+  ASSERT_TRUE(Prefs::SetInt("old", 1));
+  Begin();
+  Log::ClearCaptured();
+
+  // Large enough to need new pages of the file.
+  const std::string level3 = "level 3 " + std::string(20000, 'x');
+  EXPECT_FALSE(Prefs::SetString("GameData", level3));
+  EXPECT_FALSE(Prefs::SetInt("coins", 5));
+  EXPECT_FALSE(Prefs::DeleteKey("old"));
+  EXPECT_TRUE(Prefs::SavesPending());
+  // The game reads back what it wrote.
+  EXPECT_EQ(Prefs::GetString("GameData"), level3);
+  EXPECT_EQ(Prefs::GetInt("coins"), 5);
+  EXPECT_FALSE(Prefs::HasKey("old"));
+  EXPECT_EQ(Prefs::TypeOf("coins"), Prefs::Stored::Integer);
+
+  // Retries while the trouble lasts change nothing on disk.
+  Frames(300);
+  EXPECT_TRUE(Prefs::SavesPending());
+  EXPECT_EQ(OnDisk("GameData"), "level 1");
+  EXPECT_EQ(OnDisk("coins"), "1");
+
+  End();
+  Frames(100);
+  EXPECT_FALSE(Prefs::SavesPending());
+  EXPECT_EQ(OnDisk("GameData"), level3);
+  EXPECT_EQ(OnDisk("coins"), "5");
+  EXPECT_EQ(OnDisk("old"), "<absent>");
+  // One warning for the whole trouble, then a quiet retry.
+  EXPECT_EQ(CountLogged(engine::LogLevel::Warning, "retrying on later frames"), 1);
+  EXPECT_EQ(CountLogged(engine::LogLevel::Error, "lost"), 0);
+
+  // Writes go straight to disk again.
+  EXPECT_TRUE(Prefs::SetInt("coins", 6));
+  Prefs::Close();
+  ASSERT_TRUE(Prefs::Open(dbPath_));
+  EXPECT_EQ(Prefs::GetInt("coins"), 6);
+  EXPECT_EQ(Prefs::GetString("GameData"), level3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Troubles, PrefsTroubleTest, ::testing::Values(Trouble::ReadOnly, Trouble::DiskFull, Trouble::Locked),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Trouble::ReadOnly: return "ReadOnlyFolder";
+                             case Trouble::DiskFull: return "DiskFull";
+                             default: return "LockedByAnotherConnection";
+                           }
+                         });
 
 }  // namespace
