@@ -167,10 +167,14 @@ TEST_P(GoldenTest, MatchesTheStoredPicture) {
     return;
   }
 
-  int w = 0, h = 0, n = 0;
-  unsigned char* expected = stbi_load(stored.c_str(), &w, &h, &n, 4);
+  // Pictures of an earlier failure would mislead once this one passes.
   const std::string out = std::string(CROWDIG_GOLDEN_OUT) + "/" + screen.name;
   const std::string actualPng = out + ".actual.png", diffPng = out + ".diff.png";
+  std::filesystem::remove(actualPng);
+  std::filesystem::remove(diffPng);
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* expected = stbi_load(stored.c_str(), &w, &h, &n, 4);
   if (!expected) {
     WriteRgb(actualPng, kSize.x, kSize.y, ToRgb(actual).data());
     FAIL() << "no stored picture " << stored << " (" << stbi_failure_reason() << "); the render is at " << actualPng
