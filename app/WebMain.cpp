@@ -129,6 +129,15 @@ EMSCRIPTEN_KEEPALIVE void crowdig_start(int failed) {
     EM_ASM({ if (Module.crowdigFailed) Module.crowdigFailed(); });
     return;
   }
+  // A phone's browser buzzes through the Vibration API; a desktop browser
+  // has the function too but nothing to move, so only touch screens count.
+  const bool vibrates = EM_ASM_INT({
+    return (typeof navigator.vibrate === 'function' && window.matchMedia &&
+            window.matchMedia('(pointer: coarse)').matches) ? 1 : 0;
+  });
+  if (vibrates)
+    page.session->input().SetBuiltInVibrator(
+        [](int ms) { return EM_ASM_INT({ return navigator.vibrate($0) ? 1 : 0; }, ms) != 0; });
   EM_ASM({ if (Module.crowdigStarted) Module.crowdigStarted(); });
   // 0: the browser's own frame rate (requestAnimationFrame).
   emscripten_set_main_loop(Frame, 0, 0);

@@ -343,6 +343,7 @@ double WindowSession::SleepBeforeNextFrame() {
 engine::World& WindowSession::world() { return p_->world; }
 WindowLoop& WindowSession::loop() { return p_->loop; }
 const WindowInput& WindowSession::input() const { return p_->input; }
+WindowInput& WindowSession::input() { return p_->input; }
 const FrameFigures& WindowSession::figures() const { return p_->figures; }
 
 int RunWindow(const Options& o) {

@@ -51,6 +51,7 @@ class WindowSession {
   engine::World& world();
   WindowLoop& loop();
   const WindowInput& input() const;
+  WindowInput& input();
   const FrameFigures& figures() const;
 
  private:

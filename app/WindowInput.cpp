@@ -129,11 +129,17 @@ void WindowInput::CloseGamepads() {
   OfferRumble();
 }
 
-// The game's buzzes go to every pad that can rumble; with none, the game has
-// no device and its vibration switch defaults to off.
+void WindowInput::SetBuiltInVibrator(engine::Haptics::Device device) {
+  builtIn_ = std::move(device);
+  OfferRumble();
+}
+
+// The game's buzzes go to every pad that can rumble; with none, to the
+// device's own vibrator if it has one, else the game has no device and its
+// vibration switch defaults to off.
 void WindowInput::OfferRumble() {
   const bool any = std::any_of(pads_.begin(), pads_.end(), [](const auto& p) { return SDL_GameControllerHasRumble(p.second); });
-  if (!any) return engine::Haptics::SetDevice({});
+  if (!any) return engine::Haptics::SetDevice(builtIn_);
   engine::Haptics::SetDevice([this](int ms) {
     bool took = false;
     for (auto& [id, pad] : pads_)

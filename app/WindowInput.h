@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/WindowFit.h"
+#include "engine/Haptics.h"
 #include "engine/Input.h"
 #include "engine/Object.h"
 #include "engine/UI.h"
@@ -35,6 +36,8 @@ class WindowInput {
   void CancelAll();
   // Closes every open gamepad (the window is going away).
   void CloseGamepads();
+  // The device's own vibrator (a phone's), used while no pad can rumble.
+  void SetBuiltInVibrator(engine::Haptics::Device device);
 
   static std::optional<engine::Key> KeyOf(SDL_Scancode s);
 
@@ -48,6 +51,7 @@ class WindowInput {
 
   engine::Vector2 screen_{540, 960}, drawable_{540, 960}, origin_{0, 0};
   float pixelsPerPoint_ = 1;
+  engine::Haptics::Device builtIn_;
   bool padLeft_ = false, padRight_ = false;
   bool usedTouch_ = false, mouseDown_ = false;
   void HandlePad(const SDL_Event& e);
