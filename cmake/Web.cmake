@@ -9,11 +9,11 @@ endif()
 set(CROWDIG_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(CROWDIG_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
-# The system's /usr/include holds glibc's headers too, so only the three
+# The system's /usr/include holds glibc's headers too, so only the
 # header-only libraries are linked into a folder of their own.
 set(_sysinc "${CMAKE_BINARY_DIR}/sysinc")
 file(MAKE_DIRECTORY "${_sysinc}")
-foreach(dir nlohmann glm stb)
+foreach(dir nlohmann glm stb CLI)
   if(NOT EXISTS "/usr/include/${dir}")
     message(FATAL_ERROR "/usr/include/${dir} is missing: install the packages of tools/web-packages.txt (tools/setup web)")
   endif()
@@ -36,6 +36,7 @@ set(_inc "${CROWDIG_WEB_DEPS}/include")
 set(_lib "${CROWDIG_WEB_DEPS}/lib")
 crowdig_web_lib(nlohmann_json::nlohmann_json INCLUDE "${_sysinc}")
 crowdig_web_lib(glm::glm INCLUDE "${_sysinc}")
+crowdig_web_lib(CLI11::CLI11 INCLUDE "${_sysinc}")
 crowdig_web_lib(SQLite::SQLite3 INCLUDE "${_inc}" LINK "${_lib}/libsqlite3.a")
 crowdig_web_lib(SDL2::SDL2 INCLUDE "${_inc}" "${_inc}/SDL2" LINK "${_lib}/libSDL2.a")
 crowdig_web_lib(SDL2_ttf::SDL2_ttf INCLUDE "${_inc}" "${_inc}/SDL2" LINK "${_lib}/libSDL2_ttf.a" "${_lib}/libfreetype.a")
