@@ -122,9 +122,10 @@ class Physics {
       return ka < kb;
     }
   };
-  using ContactSet = std::set<std::pair<Collider*, Collider*>, ByCreation>;
+  using Contact = std::pair<Collider*, Collider*>;
   World& world_;
-  ContactSet contacts_;
+  // Sorted by ByCreation, without repeats.
+  std::vector<Contact> contacts_;
   // Kept across steps so a steady step reuses their storage.
   struct Entry {
     Collider* c;
@@ -141,6 +142,9 @@ class Physics {
   std::vector<std::pair<Collider*, ColliderShape>> bodyShapes_;
   std::vector<size_t> nearWalls_;
   std::vector<std::pair<Collider*, Collider*>> touching_;
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Contact> now_, exits_, enters_;
 };
 
 }  // namespace engine

@@ -14,6 +14,8 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
+// Shared by every world, so a world made where an old one was never repeats its versions.
+std::uint64_t g_structureStamp = 0;
 }
 
 namespace detail {
@@ -237,7 +239,10 @@ class SceneBuilder : public RefResolver {
     std::string tag;
     if (ReadOpt(j, "tag", tag, path)) go->SetTag(tag);
     bool active = true;
-    if (ReadOpt(j, "active", active, path)) go->activeSelf_ = active;
+    if (ReadOpt(j, "active", active, path)) {
+      go->activeSelf_ = active;
+      GameObject::HierarchyChanged();
+    }
     Vector3 v;
     if (ReadOpt(j, "position", v, path)) go->transform().SetLocalPosition(v);
     if (ReadOpt(j, "rotation", v, path)) go->transform().SetLocalEulerAngles(v);
@@ -255,6 +260,7 @@ class SceneBuilder : public RefResolver {
           std::unique_ptr<GameObject> child = BuildTree(kj, path, depth + 1);
           if (!child) continue;
           child->transform().parent_ = &go->transform();
+          GameObject::HierarchyChanged();
           go->transform().children_.push_back(&child->transform());
           owned_.push_back(std::move(child));
         }
@@ -428,6 +434,7 @@ void World::LoadSceneNow(int index) {
   std::vector<std::string> errors;
   std::vector<GameObject*> created = BuildScene(index, errors);
   activeScene_ = index;
+  structureVersion_ = ++g_structureStamp;
   for (GameObject* r : created) roots_.push_back(r);
   AwakeObjects(created);
 }
@@ -437,6 +444,7 @@ void World::LoadScene(int index) { pendingScene_ = index; }
 // ---------------------------------------------------------------- objects
 
 GameObject* World::Place(std::vector<std::unique_ptr<GameObject>> built, GameObject* root, Transform* parent) {
+  structureVersion_ = ++g_structureStamp;
   for (auto& o : built) {
     o->world_ = this;
     o->sceneIndex_ = activeScene_ < 0 ? 0 : activeScene_;
@@ -444,6 +452,7 @@ GameObject* World::Place(std::vector<std::unique_ptr<GameObject>> built, GameObj
   }
   if (parent) {
     root->transform().parent_ = parent;
+    GameObject::HierarchyChanged();
     parent->children_.push_back(&root->transform());
   } else {
     roots_.push_back(root);
@@ -551,7 +560,10 @@ void World::AwakeObjects(const std::vector<GameObject*>& created) {
   for (Component* c : toWake) {
     if (c->awoken_) continue;
     c->awoken_ = true;
+    c->worldIndex_ = components_.size();
     components_.push_back(c);
+    c->unstartedIndex_ = unstarted_.size();
+    unstarted_.push_back(c);
     Guard(c, "Awake", [&] { c->Awake(); });
   }
   for (Component* c : toWake) {
@@ -563,9 +575,13 @@ void World::AwakeObjects(const std::vector<GameObject*>& created) {
 }
 
 void World::ComponentAdded(Component* c) {
+  structureVersion_ = ++g_structureStamp;
   if (!c->gameObject().activeInHierarchy() || c->awoken_) return;
   c->awoken_ = true;
+  c->worldIndex_ = components_.size();
   components_.push_back(c);
+  c->unstartedIndex_ = unstarted_.size();
+  unstarted_.push_back(c);
   Guard(c, "Awake", [&] { c->Awake(); });
   if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
     c->enabledCalled_ = true;
@@ -626,13 +642,21 @@ void World::ForEachComponent(F&& f) {
 }
 
 void World::StartPending() {
-  const size_t n = components_.size();
+  // Only the components not started yet, in the order they were awoken.
+  const size_t n = unstarted_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = unstarted_[i];
     if (!c || c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
     Guard(c, "Start", [&] { c->Start(); });
   }
+  size_t kept = 0;
+  for (Component* c : unstarted_) {
+    if (!c || c->started_) continue;
+    c->unstartedIndex_ = kept;
+    unstarted_[kept++] = c;
+  }
+  unstarted_.resize(kept);
 }
 
 void World::RunFixedStep() {
@@ -750,6 +774,7 @@ void World::ResumeRoutines(WaitKind phase) {
 // ---------------------------------------------------------------- destruction
 
 void World::DestroyComponentNow(Component* c) {
+  structureVersion_ = ++g_structureStamp;
   StopRoutines(c);
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
@@ -757,13 +782,15 @@ void World::DestroyComponentNow(Component* c) {
   }
   if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
   physics_->Forget(c);
-  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  if (c->awoken_ && c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) components_[c->worldIndex_] = nullptr;
+  if (c->awoken_ && c->unstartedIndex_ < unstarted_.size() && unstarted_[c->unstartedIndex_] == c) unstarted_[c->unstartedIndex_] = nullptr;
   componentsDirty_ = true;
   c->MarkDestroyed();
 }
 
 void World::DestroyNow(GameObject* go) {
   if (go->IsDestroyed()) return;
+  structureVersion_ = ++g_structureStamp;
   // Children first collected so the whole subtree goes together.
   std::vector<GameObject*> order;
   std::vector<GameObject*> stack{go};
@@ -780,8 +807,15 @@ void World::DestroyNow(GameObject* go) {
   go->transform().DetachFromParent();
   roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
   for (GameObject* g : order) g->MarkDestroyed();
+  // Freed together by the sweep, so destroying many costs one pass.
+  objectsDirty_ = true;
+}
+
+void World::ReleaseDestroyedObjects() {
+  if (!objectsDirty_) return;
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const std::unique_ptr<GameObject>& o) { return o->IsDestroyed(); }),
                  objects_.end());
+  objectsDirty_ = false;
 }
 
 void World::Sweep() {
@@ -808,8 +842,10 @@ void World::Sweep() {
 }
 
 void World::RefreshComponentList() {
+  ReleaseDestroyedObjects();
   if (!componentsDirty_) return;
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
   componentsDirty_ = false;
 }
 
