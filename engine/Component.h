@@ -100,6 +100,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and not yet balanced by OnDisable
   int executionOrder_ = 0;
+  unsigned moments_ = ~0u;  // Moment bits of its type; all for an unregistered one
 };
 
 }  // namespace engine

@@ -34,8 +34,10 @@ std::string GameObject::Path() const {
 Component* GameObject::AddComponentOwned(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
-  if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*raw))))
+  if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*raw)))) {
     raw->executionOrder_ = type->executionOrder;
+    raw->moments_ = type->moments;
+  }
   components_.push_back(std::move(c));
   if (world_) world_->ComponentAdded(raw);
   return raw;

@@ -283,6 +283,7 @@ class SceneBuilder : public RefResolver {
     Component* raw = c.get();
     raw->gameObject_ = &go;
     raw->executionOrder_ = t->executionOrder;
+    raw->moments_ = t->moments;
     if (auto en = cj.find("enabled"); en != cj.end()) {
       if (en->is_boolean()) raw->enabled_ = en->get<bool>();
       else Error(path, type + ".enabled: expected true or false");
@@ -631,12 +632,12 @@ void World::ComponentEnabledChanged(Component* c) {
 }
 
 template <class F>
-void World::ForEachComponent(F&& f) {
+void World::ForEachComponent(unsigned moment, F&& f) {
   // Components created during the pass are appended and wait for the next.
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (!c || !c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
+    if (!c || !(c->moments_ & moment) || !c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
     f(c);
   }
 }
@@ -661,7 +662,7 @@ void World::StartPending() {
 
 void World::RunFixedStep() {
   inFixedStep_ = true;
-  ForEachComponent([&](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+  ForEachComponent(kMomentFixedUpdate, [&](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
   Sweep();
   physics_->Step(kFixedDeltaTime);
   Sweep();
@@ -687,11 +688,11 @@ void World::Tick(float dt) {
     ++steps;
   }
   if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // a long stall must not snowball into more steps
-  ForEachComponent([&](Component* c) { Guard(c, "Update", [&] { c->Update(); }); });  // 4. per-frame behaviour
+  ForEachComponent(kMomentUpdate, [&](Component* c) { Guard(c, "Update", [&] { c->Update(); }); });  // 4. per-frame behaviour
   Sweep();
   ResumeRoutines(WaitKind::Seconds);  // 5. routines waiting on time or the next frame resume after Update
   Sweep();
-  ForEachComponent([&](Component* c) { Guard(c, "LateUpdate", [&] { c->LateUpdate(); }); });  // 6. followers of moved objects
+  ForEachComponent(kMomentLateUpdate, [&](Component* c) { Guard(c, "LateUpdate", [&] { c->LateUpdate(); }); });  // 6. followers of moved objects
   Sweep();
   ResumeRoutines(WaitKind::EndOfFrame);  // 7. end-of-frame routines see the finished frame
   Sweep();

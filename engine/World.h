@@ -163,7 +163,7 @@ class World {
   void StartPending();
   void RunFixedStep();
   template <class F>
-  void ForEachComponent(F&& f);
+  void ForEachComponent(unsigned moment, F&& f);
   void ResumeRoutines(WaitKind phase);
   void Sweep();
   void DestroyNow(GameObject* go);

@@ -28,6 +28,17 @@ class TapTarget : public engine::Component, public Tappable {
   int Tap() override { return 7; }
 };
 
+// A registered type whose Update comes from an unregistered base.
+class BaseUpdater : public engine::Component {
+ public:
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+class DerivedUpdater : public BaseUpdater {};
+CROWDIG_REGISTER_COMPONENT(DerivedUpdater);
+static_assert(engine::MomentsOf<DerivedUpdater>() == engine::kMomentUpdate);
+static_assert(engine::MomentsOf<engine::SphereCollider>() == 0);
+
 class KeptState : public ::testing::Test {
  protected:
   engine::World world;
@@ -115,6 +126,13 @@ TEST_F(KeptState, ComponentsWaitingForStartStartOnceWhenShownAndNeverWhenDestroy
   world.Tick(0.01f);
   world.Tick(0.01f);
   EXPECT_EQ(b->starts, 1);
+}
+
+TEST_F(KeptState, PassesSkipOnlyTheMomentsATypeLeavesAlone) {
+  auto* u = world.CreateObject("U")->AddComponent<DerivedUpdater>();
+  world.Tick(0.01f);
+  world.Tick(0.01f);
+  EXPECT_EQ(u->updates, 2);
 }
 
 }  // namespace
