@@ -565,6 +565,7 @@ void World::AwakeObjects(const std::vector<GameObject*>& created) {
     components_.push_back(c);
     c->unstartedIndex_ = unstarted_.size();
     unstarted_.push_back(c);
+    ++awokenCount_;
     Guard(c, "Awake", [&] { c->Awake(); });
   }
   for (Component* c : toWake) {
@@ -583,6 +584,7 @@ void World::ComponentAdded(Component* c) {
   components_.push_back(c);
   c->unstartedIndex_ = unstarted_.size();
   unstarted_.push_back(c);
+  ++awokenCount_;
   Guard(c, "Awake", [&] { c->Awake(); });
   if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
     c->enabledCalled_ = true;
@@ -621,6 +623,7 @@ void World::ActivationChanged(GameObject* go) {
 }
 
 void World::ComponentEnabledChanged(Component* c) {
+  ++enabledChanges_;
   if (!c->awoken_) return;
   if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
     c->enabledCalled_ = true;
@@ -643,6 +646,10 @@ void World::ForEachComponent(unsigned moment, F&& f) {
 }
 
 void World::StartPending() {
+  // Nothing shown, enabled or awoken since the last pass: nothing new can start.
+  const StartScan scan{GameObject::hierarchyEpoch(), enabledChanges_, awokenCount_};
+  if (scan == lastStartScan_) return;
+  lastStartScan_ = scan;
   // Only the components not started yet, in the order they were awoken.
   const size_t n = unstarted_.size();
   for (size_t i = 0; i < n; ++i) {

@@ -185,6 +185,14 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // live components in creation order
   std::vector<Component*> unstarted_;   // awoken and not started, in the same order
+  // What can make a waiting component startable, as the last Start pass saw it.
+  struct StartScan {
+    std::uint64_t hierarchy = 0, enabled = 0, awoken = 0;
+    bool operator==(const StartScan&) const = default;
+  };
+  StartScan lastStartScan_;
+  std::uint64_t enabledChanges_ = 0;
+  std::uint64_t awokenCount_ = 0;
   bool componentsDirty_ = false;
   bool objectsDirty_ = false;
   std::uint64_t structureVersion_ = 0;  // destroyed objects wait in objects_ for the sweep to free them
