@@ -259,6 +259,7 @@ void Physics::Step(float) {
       const Entry& a = live_[i];
       const Entry& b = live_[j];
       if (!(a.c->isTrigger || b.c->isTrigger) || !(a.body || b.body)) continue;
+      if (a.body && b.body && !(a.c->bodyContacts && b.c->bodyContacts)) continue;
       if (&a.c->gameObject() == &b.c->gameObject()) continue;
       if (a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z || b.min.z > a.max.z) continue;
       if (!Overlaps(*a.c, *b.c)) continue;

@@ -8,6 +8,9 @@
 // colliders' objects, and of their rigid bodies' objects when those differ:
 // exactly one enter and one exit per crossing. A collider that is disabled,
 // deactivated or destroyed while in contact gets its exit in the next step.
+// A collider with bodyContacts off has no contacts with colliders that have a
+// rigid body: a crowd packed into one spot would otherwise make a contact of
+// every pair of its members, which nothing reads.
 //
 // Walls: a rigid body with collideWithStatic set does not pass static solid
 // colliders (non-trigger, no rigid body on their object or a parent). Its
@@ -47,11 +50,14 @@ class Collider : public Component {
  public:
   bool isTrigger = false;
   Vector3 center{0};
+  bool bodyContacts = true;  // see the top of this file
 
   Rigidbody* attachedRigidbody() const;
   // World-space bounds.
   virtual void Bounds(Vector3& min, Vector3& max) const = 0;
-  static void Reflect(Fields<Collider>& f) { f.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center); }
+  static void Reflect(Fields<Collider>& f) {
+    f.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Field("bodyContacts", &Collider::bodyContacts);
+  }
 };
 
 class SphereCollider : public Collider {
