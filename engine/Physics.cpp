@@ -254,8 +254,18 @@ void Physics::Step(float) {
   auto key = [](Collider* a, Collider* b) { return a->instanceId() < b->instanceId() ? std::make_pair(a, b) : std::make_pair(b, a); };
   std::vector<Contact>& now = now_;
   now.clear();
-  for (size_t i = 0; i < live_.size(); ++i) {
-    for (size_t j = i + 1; j < live_.size() && live_[j].min.x <= live_[i].max.x; ++j) {
+  // Bodies without body contacts never pair with each other: from one of
+  // them the sweep jumps over the rest, so a packed crowd costs its pairs
+  // with everything else, not with itself.
+  const size_t n = live_.size();
+  auto crowd = [](const Entry& e) { return e.body && !e.c->bodyContacts; };
+  nextOther_.resize(n + 1);
+  nextOther_[n] = n;
+  for (size_t k = n; k-- > 0;) nextOther_[k] = crowd(live_[k]) ? nextOther_[k + 1] : k;
+  for (size_t i = 0; i < n; ++i) {
+    const bool fromCrowd = crowd(live_[i]);
+    for (size_t j = fromCrowd ? nextOther_[i + 1] : i + 1; j < n && live_[j].min.x <= live_[i].max.x;
+         j = fromCrowd ? nextOther_[j + 1] : j + 1) {
       const Entry& a = live_[i];
       const Entry& b = live_[j];
       if (!(a.c->isTrigger || b.c->isTrigger) || !(a.body || b.body)) continue;

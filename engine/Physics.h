@@ -151,6 +151,7 @@ class Physics {
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::vector<Contact> now_, exits_, enters_;
+  std::vector<size_t> nextOther_;  // per sorted entry: the first at or after it that is not a crowd body
 };
 
 }  // namespace engine
