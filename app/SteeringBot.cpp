@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/Runner.h"
 #include "engine/Joystick.h"
@@ -21,6 +23,24 @@ constexpr float kReach = 1.0f;        // the leader's height: a swing passing hi
 constexpr int kSamples = 6;           // poses of a moving hazard looked at while the leader crosses it
 }  // namespace
 
+namespace {
+// The hazard boxes, inactive ones too, kept until the world's objects change:
+// the bot asks every frame and the track rarely changes.
+const std::vector<engine::BoxCollider*>& HazardBoxes(const engine::World& world) {
+  static const engine::World* cachedWorld = nullptr;
+  static std::uint64_t cachedVersion = 0;
+  static std::vector<engine::BoxCollider*> boxes;
+  if (cachedWorld == &world && cachedVersion == world.structureVersion()) return boxes;
+  boxes.clear();
+  for (engine::GameObject* r : world.roots())
+    for (engine::BoxCollider* box : r->GetComponentsInChildren<engine::BoxCollider>(true))
+      if (box->gameObject().CompareTag("Kill")) boxes.push_back(box);
+  cachedWorld = &world;
+  cachedVersion = world.structureVersion();
+  return boxes;
+}
+}  // namespace
+
 std::optional<float> SteeringBot::Decide(const engine::World& world) {
   const engine::GameObject* leader = world.FindWithTag("Player");
   if (!leader) return std::nullopt;
@@ -31,8 +51,8 @@ std::optional<float> SteeringBot::Decide(const engine::World& world) {
     float x0, x1, z;
   };
   std::vector<Span> ahead;
-  for (const engine::BoxCollider* box : world.FindObjectsOfType<engine::BoxCollider>()) {
-    if (!box->isActiveAndEnabled() || !box->gameObject().CompareTag("Kill")) continue;
+  for (const engine::BoxCollider* box : HazardBoxes(world)) {
+    if (!box->isActiveAndEnabled()) continue;
     engine::Vector3 lo, hi;
     box->Bounds(lo, hi);
     if (hi.z < p.z - 0.5f || lo.z > p.z + kLookAhead) continue;

@@ -52,10 +52,13 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled, and its object is active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;
 
   // Registered type name ("GameManager"), or the C++ name when unregistered.
   std::string TypeName() const;
+  // A small number per dynamic type, so lookups by type cost an index, not a
+  // cast per component.
+  int typeSlot() const { return typeSlot_ >= 0 ? typeSlot_ : (typeSlot_ = SlotOf(typeid(*this))); }
 
   // Starts a timed routine owned by this component. Runs it at once up to its
   // first wait; it ends when it returns, or when this component is destroyed.
@@ -87,12 +90,17 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   friend class SceneBuilder;
+  static int SlotOf(const std::type_info& type);
   GameObject* gameObject_ = nullptr;
+  mutable int typeSlot_ = -1;
+  size_t worldIndex_ = 0;      // place in the world's component list once awoken
+  size_t unstartedIndex_ = 0;  // place in its list of components waiting for Start
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and not yet balanced by OnDisable
   int executionOrder_ = 0;
+  unsigned moments_ = ~0u;  // Moment bits of its type; all for an unregistered one
 };
 
 }  // namespace engine
@@ -100,6 +108,10 @@ class Component : public Object {
 #include "engine/GameObject.h"
 
 namespace engine {
+// Asked of every component in every pass, so it is inline.
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !IsPendingDestroy();
+}
 template <class T>
 T* Component::GetComponent() const {
   return gameObject_->GetComponent<T>();

@@ -11,15 +11,17 @@ GameObject::~GameObject() = default;
 
 bool GameObject::IsComponentPending(const Component* c) { return c->IsPendingDestroy(); }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->transform_.parent() ? &g->transform_.parent()->gameObject() : nullptr)
-    if (!g->activeSelf_) return false;
-  return true;
+bool GameObject::RefreshActiveInHierarchy() const {
+  const Transform* parent = transform_.parent();
+  activeCached_ = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy());
+  activeEpoch_ = hierarchyEpoch_;
+  return activeCached_;
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  HierarchyChanged();
   if (world_) world_->ActivationChanged(this);
 }
 
@@ -32,8 +34,10 @@ std::string GameObject::Path() const {
 Component* GameObject::AddComponentOwned(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
-  if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*raw))))
+  if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(*raw)))) {
     raw->executionOrder_ = type->executionOrder;
+    raw->moments_ = type->moments;
+  }
   components_.push_back(std::move(c));
   if (world_) world_->ComponentAdded(raw);
   return raw;

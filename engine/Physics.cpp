@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "engine/World.h"
@@ -82,12 +83,12 @@ bool ObbObb(const Obb& a, const Obb& b) {
 
 ColliderShape ShapeOf(const Collider& c) {
   ColliderShape s;
-  if (const auto* sc = dynamic_cast<const SphereCollider*>(&c)) {
+  if (const auto* sc = detail::ComponentAs<const SphereCollider>(&c)) {
     s.c = sc->worldCenter();
     s.r = sc->worldRadius();
     return s;
   }
-  if (const auto* bc = dynamic_cast<const BoxCollider*>(&c)) {
+  if (const auto* bc = detail::ComponentAs<const BoxCollider>(&c)) {
     const Obb o = ObbOf(*bc);
     s.sphere = false;
     s.c = o.c;
@@ -188,10 +189,10 @@ void BoxCollider::Bounds(Vector3& min, Vector3& max) const {
 }
 
 bool Overlaps(const Collider& a, const Collider& b) {
-  const auto* sa = dynamic_cast<const SphereCollider*>(&a);
-  const auto* sb = dynamic_cast<const SphereCollider*>(&b);
-  const auto* ba = dynamic_cast<const BoxCollider*>(&a);
-  const auto* bb = dynamic_cast<const BoxCollider*>(&b);
+  const auto* sa = detail::ComponentAs<const SphereCollider>(&a);
+  const auto* sb = detail::ComponentAs<const SphereCollider>(&b);
+  const auto* ba = detail::ComponentAs<const BoxCollider>(&a);
+  const auto* bb = detail::ComponentAs<const BoxCollider>(&b);
   if (sa && sb) {
     const Vector3 d = sa->worldCenter() - sb->worldCenter();
     const float r = sa->worldRadius() + sb->worldRadius();
@@ -211,7 +212,7 @@ void Physics::Deliver(Collider* self, Collider* other, bool enter) {
     std::vector<Component*> comps;
     for (const auto& c : g->components()) comps.push_back(c.get());
     for (Component* c : comps) {
-      if (!c->isActiveAndEnabled() || dynamic_cast<Collider*>(c)) continue;
+      if (!c->isActiveAndEnabled() || detail::ComponentAs<Collider>(c)) continue;
       if (enter) world_.Guard(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*other); });
       else world_.Guard(c, "OnTriggerExit", [&] { c->OnTriggerExit(*other); });
       if (other->IsPendingDestroy() || other->IsDestroyed()) return;
@@ -225,7 +226,8 @@ void Physics::Step(float) {
   live_.clear();
   walls_.clear();
   touching_.clear();
-  for (Collider* c : world_.FindObjectsOfType<Collider>()) {
+  world_.FindObjectsOfType(colliders_);
+  for (Collider* c : colliders_) {
     if (!c->isActiveAndEnabled()) continue;
     const bool body = c->attachedRigidbody() != nullptr;
     live_.push_back({c, {}, {}, body});
@@ -236,7 +238,8 @@ void Physics::Step(float) {
   }
 
   // Requested moves first, so contacts are measured at the new positions.
-  for (Rigidbody* rb : world_.FindObjectsOfType<Rigidbody>()) {
+  world_.FindObjectsOfType(bodies_);
+  for (Rigidbody* rb : bodies_) {
     if (!rb->hasTarget_) continue;
     rb->hasTarget_ = false;
     if (!rb->isActiveAndEnabled()) continue;
@@ -249,28 +252,44 @@ void Physics::Step(float) {
     return a.min.x != b.min.x ? a.min.x < b.min.x : a.c->instanceId() < b.c->instanceId();
   });
   auto key = [](Collider* a, Collider* b) { return a->instanceId() < b->instanceId() ? std::make_pair(a, b) : std::make_pair(b, a); };
-  ContactSet now;
-  for (size_t i = 0; i < live_.size(); ++i) {
-    for (size_t j = i + 1; j < live_.size() && live_[j].min.x <= live_[i].max.x; ++j) {
+  std::vector<Contact>& now = now_;
+  now.clear();
+  // Bodies without body contacts never pair with each other: from one of
+  // them the sweep jumps over the rest, so a packed crowd costs its pairs
+  // with everything else, not with itself.
+  const size_t n = live_.size();
+  auto crowd = [](const Entry& e) { return e.body && !e.c->bodyContacts; };
+  nextOther_.resize(n + 1);
+  nextOther_[n] = n;
+  for (size_t k = n; k-- > 0;) nextOther_[k] = crowd(live_[k]) ? nextOther_[k + 1] : k;
+  for (size_t i = 0; i < n; ++i) {
+    const bool fromCrowd = crowd(live_[i]);
+    for (size_t j = fromCrowd ? nextOther_[i + 1] : i + 1; j < n && live_[j].min.x <= live_[i].max.x;
+         j = fromCrowd ? nextOther_[j + 1] : j + 1) {
       const Entry& a = live_[i];
       const Entry& b = live_[j];
       if (!(a.c->isTrigger || b.c->isTrigger) || !(a.body || b.body)) continue;
+      if (a.body && b.body && !(a.c->bodyContacts && b.c->bodyContacts)) continue;
       if (&a.c->gameObject() == &b.c->gameObject()) continue;
       if (a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z || b.min.z > a.max.z) continue;
       if (!Overlaps(*a.c, *b.c)) continue;
-      now.insert(key(a.c, b.c));
+      now.push_back(key(a.c, b.c));
     }
   }
   // Pushed out to just touching, a body may measure a hair apart; it is still
   // against the wall.
   for (const auto& [body, wall] : touching_)
-    if (body->isTrigger) now.insert(key(body, wall));
-  std::vector<std::pair<Collider*, Collider*>> exits, enters;
-  for (const auto& p : contacts_)
-    if (!now.count(p)) exits.push_back(p);
-  for (const auto& p : now)
-    if (!contacts_.count(p)) enters.push_back(p);
-  contacts_ = std::move(now);
+    if (body->isTrigger) now.push_back(key(body, wall));
+  const ByCreation less;
+  std::sort(now.begin(), now.end(), less);
+  now.erase(std::unique(now.begin(), now.end()), now.end());
+  std::vector<Contact>& exits = exits_;
+  std::vector<Contact>& enters = enters_;
+  exits.clear();
+  enters.clear();
+  std::set_difference(contacts_.begin(), contacts_.end(), now.begin(), now.end(), std::back_inserter(exits), less);
+  std::set_difference(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(enters), less);
+  contacts_.swap(now);
   for (auto& [a, b] : exits) {
     if (a->isActiveAndEnabled() || !a->IsPendingDestroy()) Deliver(a, b, false);
     if (b->isActiveAndEnabled() || !b->IsPendingDestroy()) Deliver(b, a, false);
@@ -287,7 +306,7 @@ Vector3 Physics::Resolve(Rigidbody& rb, const Vector3& target) {
   const Vector3 from = rb.transform().position();
   bodyShapes_.clear();
   for (const auto& comp : rb.gameObject().components()) {
-    auto* c = dynamic_cast<Collider*>(comp.get());
+    auto* c = detail::ComponentAs<Collider>(comp.get());
     if (c && c->enabled()) bodyShapes_.emplace_back(c, ShapeOf(*c));
   }
   // A body without a shape has nothing to stop.
@@ -336,10 +355,10 @@ Vector3 Physics::Resolve(Rigidbody& rb, const Vector3& target) {
 }
 
 void Physics::Forget(Component* c) {
-  for (auto it = contacts_.begin(); it != contacts_.end();) {
-    if (it->first == c || it->second == c) it = contacts_.erase(it);
-    else ++it;
-  }
+  // Only colliders are in contacts.
+  if (contacts_.empty() || !detail::ComponentAs<Collider>(c)) return;
+  contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), [&](const Contact& p) { return p.first == c || p.second == c; }),
+                  contacts_.end());
 }
 
 }  // namespace engine

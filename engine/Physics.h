@@ -8,6 +8,9 @@
 // colliders' objects, and of their rigid bodies' objects when those differ:
 // exactly one enter and one exit per crossing. A collider that is disabled,
 // deactivated or destroyed while in contact gets its exit in the next step.
+// A collider with bodyContacts off has no contacts with colliders that have a
+// rigid body: a crowd packed into one spot would otherwise make a contact of
+// every pair of its members, which nothing reads.
 //
 // Walls: a rigid body with collideWithStatic set does not pass static solid
 // colliders (non-trigger, no rigid body on their object or a parent). Its
@@ -47,11 +50,14 @@ class Collider : public Component {
  public:
   bool isTrigger = false;
   Vector3 center{0};
+  bool bodyContacts = true;  // see the top of this file
 
   Rigidbody* attachedRigidbody() const;
   // World-space bounds.
   virtual void Bounds(Vector3& min, Vector3& max) const = 0;
-  static void Reflect(Fields<Collider>& f) { f.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center); }
+  static void Reflect(Fields<Collider>& f) {
+    f.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Field("bodyContacts", &Collider::bodyContacts);
+  }
 };
 
 class SphereCollider : public Collider {
@@ -124,9 +130,10 @@ class Physics {
       return ka < kb;
     }
   };
-  using ContactSet = std::set<std::pair<Collider*, Collider*>, ByCreation>;
+  using Contact = std::pair<Collider*, Collider*>;
   World& world_;
-  ContactSet contacts_;
+  // Sorted by ByCreation, without repeats.
+  std::vector<Contact> contacts_;
   // Kept across steps so a steady step reuses their storage.
   struct Entry {
     Collider* c;
@@ -143,6 +150,10 @@ class Physics {
   std::vector<std::pair<Collider*, ColliderShape>> bodyShapes_;
   std::vector<size_t> nearWalls_;
   std::vector<std::pair<Collider*, Collider*>> touching_;
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Contact> now_, exits_, enters_;
+  std::vector<size_t> nextOther_;  // per sorted entry: the first at or after it that is not a crowd body
 };
 
 }  // namespace engine

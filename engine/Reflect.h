@@ -433,7 +433,21 @@ struct ComponentType {
   const std::vector<FieldInfo>* fields;
   const std::vector<MethodInfo>* methods;
   int executionOrder = 0;  // lower runs Awake first within a freshly loaded scene
+  unsigned moments = ~0u;  // the per-step moments the type overrides (Moment bits)
 };
+
+// Per-step moments a component type overrides, so passes skip the others.
+enum Moment : unsigned { kMomentFixedUpdate = 1u, kMomentUpdate = 2u, kMomentLateUpdate = 4u };
+template <class T>
+constexpr unsigned MomentsOf() {
+  // Not overridden: the name still denotes the member of Component itself.
+  using Plain = void (Component::*)();
+  unsigned m = 0;
+  if (!std::is_same_v<decltype(&T::FixedUpdate), Plain>) m |= kMomentFixedUpdate;
+  if (!std::is_same_v<decltype(&T::Update), Plain>) m |= kMomentUpdate;
+  if (!std::is_same_v<decltype(&T::LateUpdate), Plain>) m |= kMomentLateUpdate;
+  return m;
+}
 
 template <class T, class = void>
 struct ExecutionOrderOf {
@@ -457,7 +471,7 @@ struct ComponentRegistrar {
   explicit ComponentRegistrar(const char* name) {
     ComponentRegistry::Add(ComponentType{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(new T()); },
                                          &Fields<T>::Of().list(), &Fields<T>::Of().methods(),
-                                         ExecutionOrderOf<T>::value});
+                                         ExecutionOrderOf<T>::value, MomentsOf<T>()});
   }
 };
 

@@ -14,8 +14,19 @@ Matrix4 Transform::localMatrix() const {
   return glm::scale(m, localScale_);
 }
 
-Matrix4 Transform::localToWorldMatrix() const {
-  return parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+const Matrix4& Transform::WorldMatrix() const {
+  // Stamps are unique across all transforms, so a matrix taken under another
+  // parent (or a parent since re-made at the same address) never matches.
+  static std::uint64_t lastStamp = 0;
+  const Matrix4* parentWorld = parent_ ? &parent_->WorldMatrix() : nullptr;
+  const std::uint64_t parentStamp = parent_ ? parent_->stamp_ : 0;
+  if (!dirty_ && stamp_ != 0 && worldParent_ == parent_ && parentStamp_ == parentStamp) return world_;
+  world_ = parentWorld ? *parentWorld * localMatrix() : localMatrix();
+  dirty_ = false;
+  worldParent_ = parent_;
+  parentStamp_ = parentStamp;
+  stamp_ = ++lastStamp;
+  return world_;
 }
 
 Vector3 Transform::position() const {
@@ -24,6 +35,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  dirty_ = true;
 }
 
 Quaternion Transform::rotation() const {
@@ -32,6 +44,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  dirty_ = true;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -43,6 +56,7 @@ void Transform::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+  GameObject::HierarchyChanged();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -54,12 +68,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const Vector3 ws = lossyScale();
   DetachFromParent();
   parent_ = newParent;
+  GameObject::HierarchyChanged();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
     localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    dirty_ = true;
   }
   owner_.OnHierarchyChanged();
 }

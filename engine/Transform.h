@@ -1,7 +1,9 @@
 #pragma once
 // Placement of a scene object in its parent's space, and the object tree.
-// World values are derived on demand from the chain of parents; nothing is
-// cached, so a change anywhere in the tree is seen at once.
+// World values are derived on demand from the chain of parents. The world
+// matrix is kept until the transform or one of its parents changes, so a
+// change anywhere in the tree is still seen at once.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,25 @@ class Transform {
 
   // ---- local ----
   const Vector3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    dirty_ = true;
+  }
   const Quaternion& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    dirty_ = true;
+  }
   Vector3 localEulerAngles() const { return EulerFromQuaternion(localRotation_); }
-  void SetLocalEulerAngles(const Vector3& degrees) { localRotation_ = QuaternionFromEuler(degrees); }
+  void SetLocalEulerAngles(const Vector3& degrees) {
+    localRotation_ = QuaternionFromEuler(degrees);
+    dirty_ = true;
+  }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    dirty_ = true;
+  }
 
   // ---- world ----
   Vector3 position() const;
@@ -43,9 +57,9 @@ class Transform {
   Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
 
   Matrix4 localMatrix() const;
-  Matrix4 localToWorldMatrix() const;
+  Matrix4 localToWorldMatrix() const { return WorldMatrix(); }
   Matrix4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-  Vector3 TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1)); }
+  Vector3 TransformPoint(const Vector3& p) const { return Vector3(WorldMatrix() * Vector4(p, 1)); }
   Vector3 InverseTransformPoint(const Vector3& p) const { return Vector3(worldToLocalMatrix() * Vector4(p, 1)); }
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
@@ -69,6 +83,9 @@ class Transform {
   friend class World;
   friend class SceneBuilder;
   void DetachFromParent();
+  // The kept world matrix, taken again when this transform changed, its
+  // parent is another, or the parent's matrix was taken again since.
+  const Matrix4& WorldMatrix() const;
 
   GameObject& owner_;
   Vector3 localPosition_{0};
@@ -76,6 +93,11 @@ class Transform {
   Vector3 localScale_{1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable Matrix4 world_{1};
+  mutable bool dirty_ = true;
+  mutable const Transform* worldParent_ = nullptr;  // the parent world_ was taken under
+  mutable std::uint64_t parentStamp_ = 0;           // that parent's stamp then
+  mutable std::uint64_t stamp_ = 0;                 // unique per taking of world_
 };
 
 }  // namespace engine

@@ -15,6 +15,8 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
+// Shared by every world, so a world made where an old one was never repeats its versions.
+std::uint64_t g_structureStamp = 0;
 }
 
 namespace detail {
@@ -238,7 +240,10 @@ class SceneBuilder : public RefResolver {
     std::string tag;
     if (ReadOpt(j, "tag", tag, path)) go->SetTag(tag);
     bool active = true;
-    if (ReadOpt(j, "active", active, path)) go->activeSelf_ = active;
+    if (ReadOpt(j, "active", active, path)) {
+      go->activeSelf_ = active;
+      GameObject::HierarchyChanged();
+    }
     Vector3 v;
     if (ReadOpt(j, "position", v, path)) go->transform().SetLocalPosition(v);
     if (ReadOpt(j, "rotation", v, path)) go->transform().SetLocalEulerAngles(v);
@@ -256,6 +261,7 @@ class SceneBuilder : public RefResolver {
           std::unique_ptr<GameObject> child = BuildTree(kj, path, depth + 1);
           if (!child) continue;
           child->transform().parent_ = &go->transform();
+          GameObject::HierarchyChanged();
           go->transform().children_.push_back(&child->transform());
           owned_.push_back(std::move(child));
         }
@@ -278,6 +284,7 @@ class SceneBuilder : public RefResolver {
     Component* raw = c.get();
     raw->gameObject_ = &go;
     raw->executionOrder_ = t->executionOrder;
+    raw->moments_ = t->moments;
     if (auto en = cj.find("enabled"); en != cj.end()) {
       if (en->is_boolean()) raw->enabled_ = en->get<bool>();
       else Error(path, type + ".enabled: expected true or false");
@@ -429,6 +436,7 @@ void World::LoadSceneNow(int index) {
   std::vector<std::string> errors;
   std::vector<GameObject*> created = BuildScene(index, errors);
   activeScene_ = index;
+  structureVersion_ = ++g_structureStamp;
   for (GameObject* r : created) roots_.push_back(r);
   AwakeObjects(created);
 }
@@ -438,6 +446,7 @@ void World::LoadScene(int index) { pendingScene_ = index; }
 // ---------------------------------------------------------------- objects
 
 GameObject* World::Place(std::vector<std::unique_ptr<GameObject>> built, GameObject* root, Transform* parent) {
+  structureVersion_ = ++g_structureStamp;
   for (auto& o : built) {
     o->world_ = this;
     o->sceneIndex_ = activeScene_ < 0 ? 0 : activeScene_;
@@ -445,6 +454,7 @@ GameObject* World::Place(std::vector<std::unique_ptr<GameObject>> built, GameObj
   }
   if (parent) {
     root->transform().parent_ = parent;
+    GameObject::HierarchyChanged();
     parent->children_.push_back(&root->transform());
   } else {
     roots_.push_back(root);
@@ -552,7 +562,11 @@ void World::AwakeObjects(const std::vector<GameObject*>& created) {
   for (Component* c : toWake) {
     if (c->awoken_) continue;
     c->awoken_ = true;
+    c->worldIndex_ = components_.size();
     components_.push_back(c);
+    c->unstartedIndex_ = unstarted_.size();
+    unstarted_.push_back(c);
+    ++awokenCount_;
     Guard(c, "Awake", [&] { c->Awake(); });
   }
   for (Component* c : toWake) {
@@ -564,9 +578,14 @@ void World::AwakeObjects(const std::vector<GameObject*>& created) {
 }
 
 void World::ComponentAdded(Component* c) {
+  structureVersion_ = ++g_structureStamp;
   if (!c->gameObject().activeInHierarchy() || c->awoken_) return;
   c->awoken_ = true;
+  c->worldIndex_ = components_.size();
   components_.push_back(c);
+  c->unstartedIndex_ = unstarted_.size();
+  unstarted_.push_back(c);
+  ++awokenCount_;
   Guard(c, "Awake", [&] { c->Awake(); });
   if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
     c->enabledCalled_ = true;
@@ -605,6 +624,7 @@ void World::ActivationChanged(GameObject* go) {
 }
 
 void World::ComponentEnabledChanged(Component* c) {
+  ++enabledChanges_;
   if (!c->awoken_) return;
   if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
     c->enabledCalled_ = true;
@@ -616,29 +636,41 @@ void World::ComponentEnabledChanged(Component* c) {
 }
 
 template <class F>
-void World::ForEachComponent(F&& f) {
+void World::ForEachComponent(unsigned moment, F&& f) {
   // Components created during the pass are appended and wait for the next.
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (!c || !c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
+    if (!c || !(c->moments_ & moment) || !c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
     f(c);
   }
 }
 
 void World::StartPending() {
-  const size_t n = components_.size();
+  // Nothing shown, enabled or awoken since the last pass: nothing new can start.
+  const StartScan scan{GameObject::hierarchyEpoch(), enabledChanges_, awokenCount_};
+  if (scan == lastStartScan_) return;
+  lastStartScan_ = scan;
+  // Only the components not started yet, in the order they were awoken.
+  const size_t n = unstarted_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = unstarted_[i];
     if (!c || c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
     Guard(c, "Start", [&] { c->Start(); });
   }
+  size_t kept = 0;
+  for (Component* c : unstarted_) {
+    if (!c || c->started_) continue;
+    c->unstartedIndex_ = kept;
+    unstarted_[kept++] = c;
+  }
+  unstarted_.resize(kept);
 }
 
 void World::RunFixedStep() {
   inFixedStep_ = true;
-  ForEachComponent([&](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+  ForEachComponent(kMomentFixedUpdate, [&](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
   Sweep();
   physics_->Step(kFixedDeltaTime);
   Sweep();
@@ -664,11 +696,11 @@ void World::Tick(float dt) {
     ++steps;
   }
   if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // a long stall must not snowball into more steps
-  ForEachComponent([&](Component* c) { Guard(c, "Update", [&] { c->Update(); }); });  // 4. per-frame behaviour
+  ForEachComponent(kMomentUpdate, [&](Component* c) { Guard(c, "Update", [&] { c->Update(); }); });  // 4. per-frame behaviour
   Sweep();
   ResumeRoutines(WaitKind::Seconds);  // 5. routines waiting on time or the next frame resume after Update
   Sweep();
-  ForEachComponent([&](Component* c) { Guard(c, "LateUpdate", [&] { c->LateUpdate(); }); });  // 6. followers of moved objects
+  ForEachComponent(kMomentLateUpdate, [&](Component* c) { Guard(c, "LateUpdate", [&] { c->LateUpdate(); }); });  // 6. followers of moved objects
   Sweep();
   ResumeRoutines(WaitKind::EndOfFrame);  // 7. end-of-frame routines see the finished frame
   Sweep();
@@ -752,6 +784,7 @@ void World::ResumeRoutines(WaitKind phase) {
 // ---------------------------------------------------------------- destruction
 
 void World::DestroyComponentNow(Component* c) {
+  structureVersion_ = ++g_structureStamp;
   StopRoutines(c);
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
@@ -759,13 +792,15 @@ void World::DestroyComponentNow(Component* c) {
   }
   if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
   physics_->Forget(c);
-  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  if (c->awoken_ && c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) components_[c->worldIndex_] = nullptr;
+  if (c->awoken_ && c->unstartedIndex_ < unstarted_.size() && unstarted_[c->unstartedIndex_] == c) unstarted_[c->unstartedIndex_] = nullptr;
   componentsDirty_ = true;
   c->MarkDestroyed();
 }
 
 void World::DestroyNow(GameObject* go) {
   if (go->IsDestroyed()) return;
+  structureVersion_ = ++g_structureStamp;
   // Children first collected so the whole subtree goes together.
   std::vector<GameObject*> order;
   std::vector<GameObject*> stack{go};
@@ -782,8 +817,15 @@ void World::DestroyNow(GameObject* go) {
   go->transform().DetachFromParent();
   roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
   for (GameObject* g : order) g->MarkDestroyed();
+  // Freed together by the sweep, so destroying many costs one pass.
+  objectsDirty_ = true;
+}
+
+void World::ReleaseDestroyedObjects() {
+  if (!objectsDirty_) return;
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const std::unique_ptr<GameObject>& o) { return o->IsDestroyed(); }),
                  objects_.end());
+  objectsDirty_ = false;
 }
 
 void World::Sweep() {
@@ -810,8 +852,10 @@ void World::Sweep() {
 }
 
 void World::RefreshComponentList() {
+  ReleaseDestroyedObjects();
   if (!componentsDirty_) return;
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
   componentsDirty_ = false;
 }
 

@@ -2,6 +2,7 @@
 // The world: every live scene object, the scene list, the clock and the frame
 // loop. One World is current at a time (World::Current()); the app and the
 // tests create it, game code reaches it through the free helpers below.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -84,6 +85,9 @@ class World {
   void DontDestroyOnLoad(GameObject* go);
 
   const std::vector<GameObject*>& roots() const { return roots_; }
+  // Changes whenever an object or component is created or destroyed or an
+  // object moves in the tree, so a caller may keep a lookup until it does.
+  std::uint64_t structureVersion() const { return structureVersion_ + GameObject::hierarchyEpoch(); }
   GameObject* FindByPath(const std::string& path) const;
   GameObject* FindWithTag(const std::string& tag) const;
   template <class T>
@@ -99,9 +103,14 @@ class World {
   template <class T>
   std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
-    for (GameObject* r : roots_)
-      for (T* c : r->GetComponentsInChildren<T>(false)) out.push_back(c);
+    FindObjectsOfType(out);
     return out;
+  }
+  // The same into `out`, whose storage a caller that asks every step keeps.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out) const {
+    out.clear();
+    for (GameObject* r : roots_) r->CollectInChildren<T>(out, false);
   }
 
   // ---- frame loop ----
@@ -154,13 +163,14 @@ class World {
   void StartPending();
   void RunFixedStep();
   template <class F>
-  void ForEachComponent(F&& f);
+  void ForEachComponent(unsigned moment, F&& f);
   void ResumeRoutines(WaitKind phase);
   void Sweep();
   void DestroyNow(GameObject* go);
   void DestroyComponentNow(Component* c);
   void UnloadScenes();
   void RefreshComponentList();
+  void ReleaseDestroyedObjects();
   std::vector<GameObject*> BuildScene(int index, std::vector<std::string>& errors);
   // Hands built objects to the world and hangs `root` under `parent` (null: a scene root).
   GameObject* Place(std::vector<std::unique_ptr<GameObject>> built, GameObject* root, Transform* parent);
@@ -174,7 +184,18 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;  // live components in creation order
+  std::vector<Component*> unstarted_;   // awoken and not started, in the same order
+  // What can make a waiting component startable, as the last Start pass saw it.
+  struct StartScan {
+    std::uint64_t hierarchy = 0, enabled = 0, awoken = 0;
+    bool operator==(const StartScan&) const = default;
+  };
+  StartScan lastStartScan_;
+  std::uint64_t enabledChanges_ = 0;
+  std::uint64_t awokenCount_ = 0;
   bool componentsDirty_ = false;
+  bool objectsDirty_ = false;
+  std::uint64_t structureVersion_ = 0;  // destroyed objects wait in objects_ for the sweep to free them
   struct PendingDestroy {
     Object* obj;
     std::weak_ptr<void> life;  // expired once the object is gone, so `obj` is never read dangling

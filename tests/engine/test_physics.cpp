@@ -116,4 +116,32 @@ TEST_F(WallTest, ACornerHoldsOnBothSides) {
   EXPECT_NEAR(at.z, 2.5f, 1e-4f);
 }
 
+// Two overlapping trigger bodies: in contact unless either opts out of
+// contacts with bodies; a static trigger still reaches an opted-out body.
+TEST(BodyContacts, AnOptedOutColliderHasNoContactsWithBodiesOnly) {
+  const struct {
+    bool a, b;
+    int enters;
+  } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}, {false, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + "/" + std::to_string(c.b));
+    engine::World world;
+    auto body = [&](bool contacts) {
+      engine::GameObject* go = world.CreateObject("Body");
+      go->AddComponent<engine::Rigidbody>();
+      auto* s = go->AddComponent<engine::SphereCollider>();
+      s->isTrigger = true;
+      s->bodyContacts = contacts;
+      return go->AddComponent<ContactProbe>();
+    };
+    ContactProbe* a = body(c.a);
+    body(c.b);
+    engine::GameObject* zone = world.CreateObject("Zone");
+    zone->AddComponent<engine::BoxCollider>()->isTrigger = true;
+    world.Tick(engine::World::kFixedDeltaTime);
+    EXPECT_EQ(a->enters, c.enters + 1);  // the other body, and the static zone always
+  }
+}
+
 }  // namespace
+
