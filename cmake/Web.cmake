@@ -49,3 +49,6 @@ crowdig_web_lib(PkgConfig::GLESV2)
 # the desktop; emscripten turns catching off unless asked.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Its libc++ keeps the coroutine library under <experimental/> (see
+# engine/Coroutine.h); clang warns about that on every routine.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

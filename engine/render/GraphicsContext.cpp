@@ -21,6 +21,7 @@ void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+#ifndef __EMSCRIPTEN__
 bool HasExtension(const char* list, const char* name) {
   if (!list) return false;
   const size_t n = std::strlen(name);
@@ -29,6 +30,7 @@ bool HasExtension(const char* list, const char* name) {
   }
   return false;
 }
+#endif
 
 // The display stays initialised for the life of the process and is never
 // terminated: every offscreen context shares it, and eglTerminate unloads
