@@ -27,7 +27,7 @@ engine::Component* FindByTypeName(const std::string& name) {
     engine::GameObject* g = stack.back();
     stack.pop_back();
     for (const auto& c : g->components())
-      if (std::type_index(typeid(*c)) == type->type && !c->IsPendingDestroy()) return c.get();
+      if (const engine::Component& comp = *c; std::type_index(typeid(comp)) == type->type && !c->IsPendingDestroy()) return c.get();
     const auto& kids = g->transform().children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
   }

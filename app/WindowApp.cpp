@@ -269,7 +269,9 @@ std::unique_ptr<WindowSession> WindowSession::Open(const Options& o, int* exitCo
     *exitCode = 1;
     return nullptr;
   }
+#ifndef __EMSCRIPTEN__  // a page shows its own icon (web/index.html)
   SetWindowIcon(*ctx);
+#endif
   engine::Random::InitState(o.run.seed);
   engine::Input::Reset();
   std::unique_ptr<WindowSession> session(new WindowSession());

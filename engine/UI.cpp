@@ -65,7 +65,7 @@ struct CallTarget {
 std::string CallableOn(const GameObject& go) {
   std::string all;
   for (const auto& c : go.components())
-    if (const ComponentType* t = ComponentRegistry::Find(std::type_index(typeid(*c))))
+    if (const Component& comp = *c; const ComponentType* t = ComponentRegistry::Find(std::type_index(typeid(comp))))
       for (const MethodInfo& m : *t->methods) all += (all.empty() ? "" : ", ") + t->name + "." + m.name;
   return all.empty() ? "it has no component with methods a button may call" : "it offers " + all;
 }
@@ -90,7 +90,7 @@ CallTarget ResolveCall(const PersistentCall& call) {
   }
   // The exact registered type, as the table of methods belongs to it.
   for (const auto& c : target->components())
-    if (std::type_index(typeid(*c)) == type->type) out.component = c.get();
+    if (const Component& comp = *c; std::type_index(typeid(comp)) == type->type) out.component = c.get();
   for (const MethodInfo& mi : *type->methods)
     if (mi.name == method) out.method = &mi;
   if (!out.method) {

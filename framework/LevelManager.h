@@ -82,7 +82,6 @@ class LevelManager : public engine::Component {
   int currentLevelInCycle_ = 1;
   int currentLevelIndexInCycle_ = 0;
   int dataGameCycleIndex_ = 0;
-  int lastRandomLevelIndex_ = 0;  // kept from older scene data; unused
 };
 
 }  // namespace Framework
