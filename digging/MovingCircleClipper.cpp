@@ -1,14 +1,12 @@
 #include "digging/MovingCircleClipper.h"
 
 #include "engine/Transform.h"
-#include "framework/GameManager.h"
 
 CROWDIG_REGISTER_COMPONENT(MovingCircleClipper);
 
 void MovingCircleClipper::Update() {
-  Framework::GameManager* game = Framework::GameManager::Instance();
-  // Nobody is playing: no game manager, or between levels.
-  if (!game || game->activeState == Framework::GameState::NotInGame) return;
+  // Switched off: nobody is playing (the leader decides; digging knows no game state).
+  if (!digWhile || !digWhile()) return;
   DestructibleTrunk* trunk = currentPlatform.get();
   // Not inside a trunk (or it was destroyed under us).
   if (!trunk) return;

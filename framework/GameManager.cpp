@@ -33,7 +33,6 @@ int GameManager::LevelScore() const {
 
 void GameManager::Awake() {
   engine::World& w = engine::World::Current();
-  am = w.FindObjectOfType<::AudioManager>();
   lm = w.FindObjectOfType<Framework::LevelManager>();
   mm = w.FindObjectOfType<Framework::MenuManager>();
   sm = w.FindObjectOfType<Framework::ShopManager>();

@@ -16,7 +16,6 @@
 #include "framework/MenuManager.h"
 #include "framework/PlayerGameProfile.h"
 #include "framework/ShopManager.h"
-#include "presentation/AudioManager.h"
 
 namespace Framework {
 
@@ -59,7 +58,6 @@ class GameManager : public engine::Component {
   // remembers is gone. Null outside the game scene.
   static GameManager* Instance();
 
-  ::AudioManager* AudioManager() const { return am.get(); }
   Framework::LevelManager* LevelManager() const { return lm.get(); }
   Framework::MenuManager* MenuManager() const { return mm.get(); }
   Framework::ShopManager* ShopManager() const { return sm.get(); }
@@ -106,7 +104,6 @@ class GameManager : public engine::Component {
   void Save() const;
 
   static inline engine::Ref<GameManager> instance_;
-  engine::Ref<::AudioManager> am;
   engine::Ref<Framework::LevelManager> lm;
   engine::Ref<Framework::MenuManager> mm;
   engine::Ref<Framework::ShopManager> sm;

@@ -4,13 +4,13 @@
 // random delay so the crowd does not run in lockstep), sways with the
 // joystick, walks to a new slot when the crowd re-forms, and leaves the crowd
 // when it touches a hazard.
-#include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/Reflect.h"
+#include "engine/render/Animator.h"
 #include "engine/render/CharacterModel.h"
 
 class PlayerControl;

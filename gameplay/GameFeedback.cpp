@@ -2,7 +2,7 @@
 
 #include "engine/Haptics.h"
 #include "engine/World.h"
-#include "presentation/HapticsSwitch.h"
+#include "framework/HapticsChoice.h"
 
 CROWDIG_REGISTER_COMPONENT(GameFeedback);
 
@@ -11,7 +11,7 @@ GameFeedback* GameFeedback::Instance() {
   return instance_.get();
 }
 
-void GameFeedback::Start() { HapticsSwitch::ApplyStored(); }
+void GameFeedback::Start() { Framework::ApplyStoredHapticsChoice(); }
 
 void GameFeedback::Fire(Cue cue, const engine::Vector3& at) {
   if (GameFeedback* f = Instance()) f->Play(cue, at);

@@ -105,6 +105,8 @@ void PlayerControl::CollectSceneProblems(std::vector<std::string>& problems) con
 void PlayerControl::Start() {
   rb = GetComponent<engine::Rigidbody>();
   clipper = GetComponent<MovingCircleClipper>();
+  // The tool cuts while a game is on (the finish run included), never between levels.
+  if (clipper) clipper->digWhile = [] { return CurrentState() != GameState::NotInGame; };
   StopEffect(digFX.get());
   m_renderer = GetComponentInChildren<engine::CharacterModel>();
   if (m_renderer) leaderAuthored_ = m_renderer->color;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "digging/MovingCircleClipper.h"
-#include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
@@ -15,12 +14,14 @@
 #include "engine/Physics.h"
 #include "engine/Reflect.h"
 #include "engine/UI.h"
+#include "engine/render/Animator.h"
 #include "engine/render/CharacterModel.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SceneCamera.h"
+#include "framework/LeaderState.h"
 #include "gameplay/SpawnPosition.h"
 
-class PlayerControl : public engine::Component {
+class PlayerControl : public Framework::LeaderState {
  public:
   static constexpr int kPoolSize = 190;
   // The hit on a hazard: how long the leader stumbles and the camera shakes.
@@ -63,7 +64,7 @@ class PlayerControl : public engine::Component {
   void OnTriggerExit(engine::Collider& other) override;
   void CollectSceneProblems(std::vector<std::string>& problems) const override;
 
-  bool IsEating() const { return clipper && clipper->currentPlatform; }
+  bool IsEating() const override { return clipper && clipper->currentPlatform; }
   float CurrentSpawnPeriod() const { return followerSpawnPeriod; }
   void UpdateSpawnPeriod(float val) { followerSpawnPeriod = val; }
   void UpdateParticleFX();
@@ -116,7 +117,7 @@ class PlayerControl : public engine::Component {
   const std::vector<engine::Ref<engine::GameObject>>& FollowerPool() const { return followerPool; }
   float eolTimePassed() const { return EOLTimePassed; }
   float spawnTimer() const { return followerSpawnTimer; }
-  bool isPortalReady() const { return portalReady; }
+  bool isPortalReady() const override { return portalReady; }
   bool isReformed() const { return reformed; }
   float countedDecals() const { return currentDecals; }
   // Frames in which a trunk lost material to this leader's dig tool.

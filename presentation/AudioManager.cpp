@@ -8,6 +8,11 @@
 
 CROWDIG_REGISTER_COMPONENT(AudioManager);
 
+AudioManager* AudioManager::Instance() {
+  if (!_instance) _instance = engine::FindObjectOfType<AudioManager>();
+  return _instance.get();
+}
+
 namespace {
 constexpr const char* kSoundsSuffix = "sounds";
 constexpr const char* kDefaultSaveKey = "_gameKey_";

@@ -3,10 +3,6 @@
 // pause; the choice is kept under the game manager's saveKey + "sounds"
 // (1 = muted) and applied again on every first frame. The sound button shows
 // the state by picture, tint and wording, so on and off read at a glance.
-//
-// Every virtual override stays inline here: the framework library looks this
-// type up (and needs its type info) without linking the presentation library,
-// and with no out-of-line virtual the type info is emitted wherever it is used.
 #include <string>
 #include <vector>
 
@@ -44,6 +40,10 @@ class AudioManager : public engine::Component {
         .Method("ToggleSounds", &AudioManager::ToggleSounds);
   }
 
+  // The one in the loaded scenes, remembered until it is destroyed. Null
+  // outside the game scene.
+  static AudioManager* Instance();
+
   void Start() override { ApplyStoredSetting(); }
   void CollectSceneProblems(std::vector<std::string>& problems) const override { CollectProblems(problems); }
 
@@ -69,5 +69,6 @@ class AudioManager : public engine::Component {
   engine::Routine ToggleSoundBitDelayed();
   engine::Routine ToggleMuteDelayed(bool state);
 
+  static inline engine::Ref<AudioManager> _instance;
   engine::Ref<engine::AudioSourceComponent> audioPlayer_;
 };

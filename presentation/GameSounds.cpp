@@ -2,7 +2,7 @@
 
 #include "engine/World.h"
 #include "framework/GameManager.h"
-#include "gameplay/PlayerControl.h"
+#include "framework/LeaderState.h"
 #include "presentation/SoundBank.h"
 
 CROWDIG_REGISTER_COMPONENT(GameSounds);
@@ -10,7 +10,7 @@ CROWDIG_REGISTER_COMPONENT(GameSounds);
 using Framework::GameState;
 
 void GameSounds::Start() {
-  leader_ = engine::FindObjectOfType<PlayerControl>();
+  leader_ = engine::FindObjectOfType<Framework::LeaderState>();
   if (const Framework::GameManager* gm = Framework::GameManager::Instance()) {
     lastState_ = gm->activeState;
     lastCoins_ = gm->activeProfile.coins;

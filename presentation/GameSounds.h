@@ -8,7 +8,9 @@
 #include "engine/Reflect.h"
 #include "framework/GameState.h"
 
-class PlayerControl;
+namespace Framework {
+class LeaderState;
+}
 
 class GameSounds : public engine::Component {
  public:
@@ -26,7 +28,7 @@ class GameSounds : public engine::Component {
   void Update() override;
 
  private:
-  engine::Ref<PlayerControl> leader_;
+  engine::Ref<Framework::LeaderState> leader_;
   Framework::GameState lastState_ = Framework::GameState::NotInGame;
   int lastCoins_ = 0;
   bool lastPortalReady_ = true;

@@ -1,7 +1,7 @@
 #pragma once
-// The settings' vibration switch. The choice is stored beside the sound
-// switch's (same preference store, same key prefix); until the player makes
-// one, vibration is on only where the device can vibrate.
+// The settings' vibration switch. It edits the stored choice of
+// framework/HapticsChoice.h; until the player makes one, vibration is on only
+// where the device can vibrate.
 #include <string>
 
 #include "engine/Component.h"
@@ -27,11 +27,6 @@ class HapticsSwitch : public engine::Component {
         .Field("offColor", &HapticsSwitch::offColor)
         .Method("Toggle", &HapticsSwitch::Toggle);
   }
-
-  // The preference under which the choice is kept.
-  static std::string Key();
-  // Hands the stored choice (or none yet) to the engine's switch.
-  static void ApplyStored();
 
   void Awake() override;
   void Toggle();

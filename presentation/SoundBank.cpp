@@ -16,6 +16,7 @@ void SoundBank::PlayTapSound() { Play(tapSound); }
 void SoundBank::Play(const engine::AudioClipRef& clip, float volume, float pitch) {
   Framework::GameManager* gm = Framework::GameManager::Instance();
   // Outside the game scene there is nobody to play through.
-  if (!gm || !gm->AudioManager()) return;
-  gm->AudioManager()->PlaySound(clip, volume, pitch);
+  AudioManager* audio = gm ? AudioManager::Instance() : nullptr;
+  if (!audio) return;
+  audio->PlaySound(clip, volume, pitch);
 }

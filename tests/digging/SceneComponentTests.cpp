@@ -12,7 +12,6 @@
 #include "digging/RuntimeCircleClipper.h"
 #include "engine/Physics.h"
 #include "engine/render/MeshRenderer.h"
-#include "framework/GameManager.h"
 
 using engine::TouchPhase;
 using engine::Vector2;
@@ -146,35 +145,30 @@ TEST_F(DigSceneTest, TrunkWithNoCellSizeIsRejected) {
   EXPECT_TRUE(LogHas("blockSize"));
 }
 
-// The leader's tool cuts only while a game runs and it is inside a trunk.
-TEST_F(DigSceneTest, MovingClipperFollowsTheGameState) {
+// The leader's tool cuts only while its switch is on and it is inside a trunk.
+TEST_F(DigSceneTest, MovingClipperCutsWhileSwitchedOn) {
+  enum class Switch { Unset, Off, On };
   struct Row {
     const char* what;
-    bool withManager;
-    Framework::GameState state;
+    Switch digging;
     bool withPlatform;
     bool cuts;
   };
   const Row rows[] = {
-      {"no game manager", false, Framework::GameState::InGame, true, false},
-      {"between levels", true, Framework::GameState::NotInGame, true, false},
-      {"not in a trunk", true, Framework::GameState::InGame, false, false},
-      {"in game", true, Framework::GameState::InGame, true, true},
-      {"past the finish", true, Framework::GameState::EOL, true, true},
+      {"no leader set the switch", Switch::Unset, true, false},
+      {"switched off", Switch::Off, true, false},
+      {"not in a trunk", Switch::On, false, false},
+      {"switched on in a trunk", Switch::On, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     world_ = std::make_unique<engine::World>(CROWDIG_ASSET_DIR);
     // Trunk face at z = 5; the leader runs along z, so its touch plane y is z - 5.
     DestructibleTrunk& trunk = AddTrunk("Trunk", Vector3(0.0f, 0.0f, 5.0f), 0.5f, 10, 10);
-    Framework::GameManager* gm = nullptr;
-    if (row.withManager) {
-      gm = world_->CreateObject("GameManager")->AddComponent<Framework::GameManager>();
-      gm->activeState = row.state;
-    }
     engine::GameObject* leader = world_->CreateObject("Leader");
     leader->transform().SetPosition(Vector3(2.5f, 0.0f, 6.0f));
     auto* tool = leader->AddComponent<MovingCircleClipper>();
+    if (row.digging != Switch::Unset) tool->digWhile = [on = row.digging == Switch::On] { return on; };
     if (row.withPlatform) tool->currentPlatform = &trunk;
     tool->previousTouchPoint = Vector2(2.5f, 1.0f);  // where the leader entered
 
@@ -200,10 +194,9 @@ TEST_F(DigSceneTest, MovingClipperFollowsTheGameState) {
 
 TEST_F(DigSceneTest, MovingClipperStopsWhenItsTrunkIsDestroyed) {
   DestructibleTrunk& trunk = AddTrunk("Trunk", Vector3(0.0f), 0.5f, 10, 10);
-  auto* gm = world_->CreateObject("GameManager")->AddComponent<Framework::GameManager>();
-  gm->activeState = Framework::GameState::InGame;
   engine::GameObject* leader = world_->CreateObject("Leader");
   auto* tool = leader->AddComponent<MovingCircleClipper>();
+  tool->digWhile = [] { return true; };
   tool->currentPlatform = &trunk;
   world_->Destroy(&trunk.gameObject());
   Frame();

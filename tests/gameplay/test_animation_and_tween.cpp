@@ -1,9 +1,9 @@
 // The animation player's states and cross-fades, and the local-position tween.
 #include <gtest/gtest.h>
 
-#include "engine/Animator.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
+#include "engine/render/Animator.h"
 
 namespace {
 

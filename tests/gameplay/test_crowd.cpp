@@ -110,6 +110,19 @@ INSTANTIATE_TEST_SUITE_P(Table, RingCount,
                                            RingCase{66, 5}, RingCase{173, 7}, RingCase{174, 8},
                                            RingCase{335, 10}, RingCase{29705, 99}, RingCase{29706, 0}));
 
+// The leader switches its dig tool on for the run and the finish, off between levels.
+TEST_F(LeaderTest, DigToolIsOnWhileAGameIsOn) {
+  MovingCircleClipper& tool = *leader().digTool();
+  ASSERT_TRUE(tool.digWhile);
+  EXPECT_FALSE(tool.digWhile()) << "before the first level";
+  Play();
+  EXPECT_TRUE(tool.digWhile()) << "in game";
+  gm().StartEOL();
+  EXPECT_TRUE(tool.digWhile()) << "past the finish";
+  gm().FailGameAtCurrentLevel();
+  EXPECT_FALSE(tool.digWhile()) << "after a fail";
+}
+
 TEST_F(LeaderTest, BoundaryToolAndEffectsGrowWithTheCrowd) {
   const float base = leader().baseBound;
   // Before any resize the tool's diameter is the boundary radius itself.

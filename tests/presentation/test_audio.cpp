@@ -51,7 +51,7 @@ class AudioTest : public GameSceneTest {
     engine::AudioService::Get().mixer().StopAll();
   }
 
-  AudioManager& audio() { return *gm().AudioManager(); }
+  AudioManager& audio() { return *AudioManager::Instance(); }
   std::string Sprite() { return Object("Canvas/SettingsView/SoundButton").GetComponent<engine::UIImage>()->sprite; }
   bool MusicPlaying() { return Object("Game/Music").GetComponent<engine::AudioSourceComponent>()->isPlaying(); }
   void Step(float seconds) { world_->Tick(seconds); }

@@ -1,4 +1,4 @@
-#include "engine/Animator.h"
+#include "engine/render/Animator.h"
 
 #include <cmath>
 

@@ -1,0 +1,3 @@
+#pragma once
+#include "digging/Grid.h"
+#include "framework/Flow.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/Log.h"
+#include "engine/render/Mesh.h"

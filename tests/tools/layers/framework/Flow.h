@@ -1,0 +1,4 @@
+#pragma once
+#include "engine/Core.h"
+#include "framework/Flow.h"
+#include "presentation/Audio.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "framework/Flow.h"
+#include "gameplay/Leader.h"
