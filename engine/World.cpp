@@ -7,6 +7,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/JsonNesting.h"
 #include "engine/Physics.h"
 #include "engine/Prefs.h"
 #include "engine/Template.h"
@@ -52,26 +53,10 @@ namespace {
 // The nesting of the JSON text, checked before parsing so no deep value is
 // ever built, printed or walked.
 void CheckJsonDepth(const std::string& text, const std::string& shown) {
-  int depth = 0, line = 1;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n') ++line;
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth)
-        throw SceneLoadError(shown + ": line " + std::to_string(line) + ": values nest deeper than " +
-                             std::to_string(kMaxJsonDepth) + " levels; flatten the file");
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
+  const JsonNesting n = MeasureJsonNesting(text, kMaxJsonDepth);
+  if (n.line == 0) return;
+  throw SceneLoadError(shown + ": line " + std::to_string(n.line) + ": values nest deeper than " +
+                       std::to_string(kMaxJsonDepth) + " levels; flatten the file");
 }
 }  // namespace
 

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonNesting.h"
+
 using nlohmann::json;
 
 namespace {
@@ -103,23 +105,6 @@ class Reader {
   std::string file_;
 };
 
-// Deepest nesting of arrays and objects; the parser and printer recurse.
-int NestingDepth(const std::string& text) {
-  int depth = 0, deepest = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-    else if (c == ']' || c == '}') --depth;
-  }
-  return deepest;
-}
 
 // The work a job asks for, estimated as it is read. A cut clips every cell of
 // its bounding box, and each clip costs about the points of the cell's outline
@@ -166,7 +151,7 @@ class WorkEstimate {
 
 DigInput ParseDigInput(const std::string& text, const std::string& path) {
   const Reader r(path);
-  if (NestingDepth(text) > L::kMaxNesting) {
+  if (engine::MeasureJsonNesting(text, L::kMaxNesting).line != 0) {
     throw DigInputError(path + ": nests arrays and objects deeper than " + std::to_string(L::kMaxNesting) +
                         " levels; a dig job needs 5 (see tools/dig/examples/tunnel.json)");
   }
