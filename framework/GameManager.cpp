@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -36,33 +37,39 @@ void GameManager::Awake() {
   lm = w.FindObjectOfType<Framework::LevelManager>();
   mm = w.FindObjectOfType<Framework::MenuManager>();
   sm = w.FindObjectOfType<Framework::ShopManager>();
+  IntroduceManagers();
   InitGameData();
+}
+
+void GameManager::IntroduceManagers() {
+  const engine::Ref<GameManager> self(this);
+  if (lm && !lm->gameManager) lm->gameManager = self;
+  if (mm && !mm->gameManager) mm->gameManager = self;
+  if (sm && !sm->gameManager) sm->gameManager = self;
 }
 
 void GameManager::InitGameData() {
   if (std::optional<PlayerGameProfile> stored = DataManager::PlayerGameProfileData()) {
     engine::Log::Info("PlayerGameProfile found, loading values...");
-    activeProfile = std::move(*stored);
+    profile_.Adopt(std::move(*stored));
     RepairLoadedProfile();
     return;
   }
-  activeProfile = PlayerGameProfile{};
   engine::Log::Info("PlayerGameProfile not found, creating one...");
-  // Remembered now so the level manager's cycle draw below can reach this
-  // profile through Instance().
-  instance_ = this;
+  LevelsCycle firstCycle;
   if (lm) {
-    activeProfile.currentLevelsCycleData = lm->GetCycleByCycleIndex(0);
+    firstCycle = lm->GetCycleByCycleIndex(0);
   } else {
     engine::Log::Error("GameManager on " + gameObject().Path() +
                        ": no active LevelManager in the scene; add one so a new profile gets its first level cycle");
   }
-  Save();
+  profile_.CreateNew(std::move(firstCycle));
 }
 
 void GameManager::RepairLoadedProfile() {
   if (!lm) return;
-  const std::vector<std::string> changes = lm->RepairStoredPosition(activeProfile);
+  PlayerGameProfile repaired = activeProfile;
+  const std::vector<std::string> changes = lm->RepairStoredPosition(repaired);
   if (changes.empty()) return;
   // Still the text as loaded: nothing has been saved since.
   const std::string original = DataManager::StoredProfileText();
@@ -73,7 +80,7 @@ void GameManager::RepairLoadedProfile() {
                        (backupKey.empty() ? std::string("the original could not be backed up")
                                           : "the original is kept under " + backupKey) +
                        ". Playing on from the repaired position");
-  Save();
+  profile_.ReplaceRepaired(std::move(repaired));
 }
 
 void GameManager::Start() {
@@ -133,21 +140,33 @@ void GameManager::HandleBestScore() {
   const int runScore = LevelScore();
   if (runScore > bestScore) {
     bestScore = runScore;
-    activeProfile.bestScore = runScore;
-    Save();
+    profile_.RaiseBestScore(runScore);
   }
   if (mm) mm->UpdateMainMenuLabels();
 }
 
-void GameManager::WinGameAtCurrentLevel() {
+void GameManager::WinGameAtCurrentLevel() { BookWin(0); }
+
+void GameManager::WinWithCoinBonus(float multiplier) {
+  const int collected = EOLCoinsCollected;
+  const int bonus = static_cast<int>(std::ceil(static_cast<double>(multiplier) * collected));
+  levelReward_ = LevelReward{collected, multiplier, bonus};
+  EOLCoinsCollected = SaturatingAdd(EOLCoinsCollected, bonus);
+  if (mm) mm->UpdateLevelRewardLabels();
+  BookWin(bonus);
+}
+
+void GameManager::BookWin(int bonusCoins) {
   activeState = GameState::NotInGame;
   if (engine::Prefs::HasKey(kLastRandomLevelIndexKey)) engine::Prefs::DeleteKey(kLastRandomLevelIndexKey);
   previousLevelScores.push_back(SaturatingAdd(levelScore, levelBonusScore));
+  // The bonus and the level step are one moment of the game, so one save.
+  if (lm) profile_.WinLevel(bonusCoins, lm->IncreaseCurrentLevel());
+  else if (bonusCoins != 0) profile_.AddCoins(bonusCoins);
   if (mm) {
     mm->UpdateLevelWinLabels();
     mm->UpdateInGameCurrencyLabel();
   }
-  if (lm) lm->IncreaseCurrentLevel();
   StartCoroutine(DelayedWinPopup());
 }
 
@@ -176,9 +195,8 @@ void GameManager::OnAddScore(int modifier, bool addBonus, bool combineBoth) {
 }
 
 void GameManager::OnAddCoins(int amount) {
-  activeProfile.coins = SaturatingAdd(activeProfile.coins, amount);
   EOLCoinsCollected = SaturatingAdd(EOLCoinsCollected, amount);
-  Save();
+  profile_.AddCoins(amount);
 }
 
 bool GameManager::CanBuy(int amount) const { return activeProfile.coins > amount; }
@@ -191,8 +209,7 @@ void GameManager::ShowInterstitialAtWinOrFail() {
   // A stored counter of 0 would divide by zero; treat it as always due.
   const bool due = c != 0 ? t / c >= adCooldown_ : true;
   if (!due) return;
-  activeProfile.currentAdCycle = SaturatingAdd(activeProfile.currentAdCycle, 1);
-  Save();
+  profile_.AdvanceAdCycle();
 }
 
 void GameManager::ShowRewardedToSkipLevel() {}
@@ -220,7 +237,5 @@ void GameManager::OnDestroy() {
   if (paused_ && engine::World::HasCurrent()) engine::World::Current().SetTimeScale(1);
   paused_ = false;
 }
-
-void GameManager::Save() const { DataManager::SetPlayerGameProfileData(activeProfile); }
 
 }  // namespace Framework

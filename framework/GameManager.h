@@ -15,11 +15,23 @@
 #include "framework/LevelManager.h"
 #include "framework/MenuManager.h"
 #include "framework/PlayerGameProfile.h"
+#include "framework/ProfileStore.h"
 #include "framework/ShopManager.h"
 
 namespace Framework {
 
+// The coin bonus of a won level as the win screen shows it: the coins
+// collected in the level, the multiplier from the end run, and the bonus.
+struct LevelReward {
+  int collected = 0;
+  float multiplier = 0;
+  int bonus = 0;
+};
+
 class GameManager : public engine::Component {
+  // Declared first: activeProfile below refers into it.
+  ProfileStore profile_;
+
  public:
   // After the level manager (its level list feeds a new profile's cycle 0),
   // before ordinary components, which may read the profile when created.
@@ -32,7 +44,9 @@ class GameManager : public engine::Component {
   float general_ShowNewAdCooldown = 0;
   float firstSession_ShowNewAdCooldown = 0;
   bool isFirstSession = true;
-  PlayerGameProfile activeProfile;
+  // The profile in memory, read-only: it changes through profile()'s
+  // transitions, each of which saves it once.
+  const PlayerGameProfile& activeProfile = profile_.Get();
   int levelScore = 0;
   int levelBonusScore = 0;
   int bestScore = 0;  // working copy of the profile's best score
@@ -61,7 +75,10 @@ class GameManager : public engine::Component {
   Framework::LevelManager* LevelManager() const { return lm.get(); }
   Framework::MenuManager* MenuManager() const { return mm.get(); }
   Framework::ShopManager* ShopManager() const { return sm.get(); }
+  ProfileStore& profile() { return profile_; }
   float adCooldown() const { return adCooldown_; }
+  // The bonus of the last level won through WinWithCoinBonus.
+  const LevelReward& levelReward() const { return levelReward_; }
   // The run score: earlier wins of this instance plus this level's scores.
   int LevelScore() const;
 
@@ -72,6 +89,10 @@ class GameManager : public engine::Component {
   void StartEOL();
   void FailGameAtCurrentLevel();
   void WinGameAtCurrentLevel();
+  // The leader's win: the end-of-level bonus (the coins collected in the
+  // level times `multiplier`, rounded up) is added, shown, and saved with
+  // the advanced level in one save.
+  void WinWithCoinBonus(float multiplier);
   engine::Routine DelayedWinPopup();
   void ReloadScene();
   void PrepGameAtCurrentLevel();
@@ -101,7 +122,9 @@ class GameManager : public engine::Component {
   // original kept under a backup key, and saved.
   void RepairLoadedProfile();
   void HandleBestScore();
-  void Save() const;
+  // Hands the managers this manager where their scene left it unset.
+  void IntroduceManagers();
+  void BookWin(int bonusCoins);
 
   static inline engine::Ref<GameManager> instance_;
   engine::Ref<Framework::LevelManager> lm;
@@ -109,6 +132,7 @@ class GameManager : public engine::Component {
   engine::Ref<Framework::ShopManager> sm;
   float adCooldown_ = 0;
   bool paused_ = false;
+  LevelReward levelReward_;
 };
 
 }  // namespace Framework

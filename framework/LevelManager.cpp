@@ -6,12 +6,20 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "framework/DataManager.h"
 #include "framework/GameManager.h"
 
 namespace Framework {
 
 CROWDIG_REGISTER_COMPONENT_NS(Framework, LevelManager);
+
+void LevelManager::Reflect(engine::Fields<LevelManager>& f) {
+  f.Field("currentLevel", &LevelManager::currentLevel)
+      .Field("levelDataParent", &LevelManager::levelDataParent)
+      .Field("cycleLength", &LevelManager::cycleLength)
+      .Field("gameCycleIndex", &LevelManager::gameCycleIndex).Range(0, 1000000)
+      .Field("levelCycleData", &LevelManager::levelCycleData)
+      .Field("gameManager", &LevelManager::gameManager);
+}
 
 namespace {
 std::string Num(size_t n) { return std::to_string(n); }
@@ -28,20 +36,20 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::Start() {
-  GameManager* gm = GameManager::Instance();
   // Without a game manager there is no profile to take the position from.
-  if (!gm) {
+  if (!gameManager) {
     engine::Log::Error("LevelManager on " + gameObject().Path() +
                        ": no active GameManager in the scene; add one so the level can be read from the profile");
     return;
   }
-  currentLevel = gm->activeProfile.currentLevel;
-  InitLevelCycleData();
+  const PlayerGameProfile& profile = gameManager->activeProfile;
+  currentLevel = profile.currentLevel;
+  InitLevelCycleData(profile);
   Current();
 }
 
-void LevelManager::InitLevelCycleData() {
-  const LevelsCycle& c = GameManager::Instance()->activeProfile.currentLevelsCycleData;
+void LevelManager::InitLevelCycleData(const PlayerGameProfile& profile) {
+  const LevelsCycle& c = profile.currentLevelsCycleData;
   activeLevelCycle = c;
   // In 64 bits: a profile the repair could not check (no usable level data)
   // may still hold any index.
@@ -78,25 +86,20 @@ LevelConfig* LevelManager::Current() {
   return current.get();
 }
 
-void LevelManager::IncreaseCurrentLevel() {
-  GameManager* gm = GameManager::Instance();
-  // The profile is what advances; without it there is nothing to save.
-  if (!gm) return;
+std::optional<LevelsCycle> LevelManager::IncreaseCurrentLevel() {
   ++currentLevel;
-  UpdateLevelCycleData();
-  ++gm->activeProfile.currentLevel;
-  DataManager::SetPlayerGameProfileData(gm->activeProfile);
+  return UpdateLevelCycleData();
 }
 
-void LevelManager::UpdateLevelCycleData() {
+std::optional<LevelsCycle> LevelManager::UpdateLevelCycleData() {
   ++currentLevelInCycle_;
   ++currentLevelIndexInCycle_;
   // Mid-cycle: the stored cycle stays as it is.
-  if (currentLevelInCycle_ <= cycleLength) return;
+  if (currentLevelInCycle_ <= cycleLength) return std::nullopt;
   ++gameCycleIndex;
   // activeLevelCycle stays the finished cycle; the next scene creation reads
   // the new one back from the profile.
-  GameManager::Instance()->activeProfile.currentLevelsCycleData = GetCycleByCycleIndex(gameCycleIndex);
+  return GetCycleByCycleIndex(gameCycleIndex);
 }
 
 LevelsCycle LevelManager::GetCycleByCycleIndex(int ind) {
@@ -105,7 +108,6 @@ LevelsCycle LevelManager::GetCycleByCycleIndex(int ind) {
     cycle.cycleIndex = gameCycleIndex;
     cycle.cycleName = "Random" + std::to_string(engine::Random::Range(1000, 10000));
     cycle.levelNumbers = GenerateRandomLevelCycleLevels(levels);
-    if (GameManager* gm = GameManager::Instance()) gm->activeProfile.currentLevelsCycleData = cycle;
     currentLevelInCycle_ = 1;
     currentLevelIndexInCycle_ = 0;
     return cycle;

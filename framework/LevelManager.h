@@ -2,6 +2,7 @@
 // Maps the endless level number onto the authored level objects through
 // cycles of cycleLength numbers: authored cycles first, then random ones. The
 // cycle in progress lives in the profile so a restart continues it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "framework/PlayerGameProfile.h"
 
 namespace Framework {
+
+class GameManager;
 
 class LevelManager : public engine::Component {
  public:
@@ -29,14 +32,11 @@ class LevelManager : public engine::Component {
   int gameCycleIndex = 0;
   std::vector<LevelsCycle> levelCycleData;  // authored cycles; entry k is cycle k
   LevelsCycle activeLevelCycle;
+  // Where the level is read from (the profile); the game manager hands
+  // itself in when the scene leaves it unset.
+  engine::Ref<GameManager> gameManager;
 
-  static void Reflect(engine::Fields<LevelManager>& f) {
-    f.Field("currentLevel", &LevelManager::currentLevel)
-        .Field("levelDataParent", &LevelManager::levelDataParent)
-        .Field("cycleLength", &LevelManager::cycleLength)
-        .Field("gameCycleIndex", &LevelManager::gameCycleIndex).Range(0, 1000000)
-        .Field("levelCycleData", &LevelManager::levelCycleData);
-  }
+  static void Reflect(engine::Fields<LevelManager>& f);
 
   void Awake() override;
   void Start() override;
@@ -44,10 +44,11 @@ class LevelManager : public engine::Component {
   // The level being played; also stored in `current`. Throws std::out_of_range
   // when the cycle or the level list has no such position.
   LevelConfig* Current();
-  // Advances the level number (and at a cycle end the stored cycle) and saves.
-  void IncreaseCurrentLevel();
-  // Authored cycle `ind` or, past the authored ones, a new random cycle that
-  // is also put into the profile.
+  // Advances the level number. Returns the cycle that follows when this win
+  // ends the cycle in progress; the game manager books it in the profile
+  // with the level step.
+  std::optional<LevelsCycle> IncreaseCurrentLevel();
+  // Authored cycle `ind` or, past the authored ones, a new random cycle.
   LevelsCycle GetCycleByCycleIndex(int ind);
   // Brings a stored position that does not fit this scene's level data back
   // into line: a cycle index that is negative or whose levels would not fit
@@ -74,9 +75,9 @@ class LevelManager : public engine::Component {
   int dataGameCycleIndex() const { return dataGameCycleIndex_; }
 
  private:
-  void InitLevelCycleData();
+  void InitLevelCycleData(const PlayerGameProfile& profile);
   int GetRealCurrentLevelIndexFromCycle() const;
-  void UpdateLevelCycleData();
+  std::optional<LevelsCycle> UpdateLevelCycleData();
   bool IsPlayableList(const std::vector<int>& numbers) const;
 
   int currentLevelInCycle_ = 1;

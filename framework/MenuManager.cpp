@@ -1,5 +1,6 @@
 #include "framework/MenuManager.h"
 
+#include <sstream>
 #include <string>
 
 #include "engine/Input.h"
@@ -10,6 +11,42 @@
 namespace Framework {
 
 CROWDIG_REGISTER_COMPONENT_NS(Framework, MenuManager);
+
+void MenuManager::Reflect(engine::Fields<MenuManager>& f) {
+  using M = MenuManager;
+  f.Field("mainView", &M::mainView)
+      .Field("gameView", &M::gameView)
+      .Field("winView", &M::winView)
+      .Field("failView", &M::failView)
+      .Field("persistentView", &M::persistentView)
+      .Field("settingsView", &M::settingsView)
+      .Field("shopView", &M::shopView)
+      .Field("currencyLabel", &M::currencyLabel)
+      .Field("currentLevelProgLabel", &M::currentLevelProgLabel)
+      .Field("nextLevelProgLabel", &M::nextLevelProgLabel)
+      .Field("currentLevelLabel", &M::currentLevelLabel)
+      .Field("bestScoreLabel", &M::bestScoreLabel)
+      .Field("currentScoreLabel", &M::currentScoreLabel)
+      .Field("levelProgressLabel", &M::levelProgressLabel)
+      .Field("failScoreLabel", &M::failScoreLabel)
+      .Field("levelRewardLabel", &M::levelRewardLabel)
+      .Field("rewardCalculationLabel", &M::rewardCalculationLabel)
+      .Field("playLevelLabel", &M::playLevelLabel)
+      .Field("saveNoticeLabel", &M::saveNoticeLabel)
+      .Field("quitView", &M::quitView)
+      .Field("debugControls", &M::debugControls)
+      .Field("gameManager", &M::gameManager)
+      .Method("ShowMainView", &M::ShowMainView)
+      .Method("ShowSettingsView", &M::ShowSettingsView)
+      .Method("ShowGameView", &M::ShowGameView)
+      .Method("ResumeFromSettings", &M::ResumeFromSettings)
+      .Method("LeaveSettingsToMainMenu", &M::LeaveSettingsToMainMenu)
+      .Method("AskQuit", &M::AskQuit)
+      .Method("CancelQuit", &M::CancelQuit)
+      .Method("Quit", &M::Quit)
+      .Method("UpdateInGameCurrencyLabel", &M::UpdateInGameCurrencyLabel)
+      .Method("UpdateMainMenuLabels", &M::UpdateMainMenuLabels);
+}
 
 namespace {
 void Hide(const engine::Ref<engine::GameObject>& view) {
@@ -34,7 +71,7 @@ void MenuManager::Update() {
   if (Shown(gameView)) return ShowSettingsView();
   if (Shown(shopView)) {
     // As the shop's own close button does.
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = gameManager.get();
     if (gm && gm->ShopManager() && gm->ShopManager()->localCloseButton) gm->ShopManager()->localCloseButton->Tap();
     return;
   }
@@ -66,7 +103,7 @@ void MenuManager::EnableView(const engine::Ref<engine::GameObject>& view) {
   // Any other view closes the panel; a game frozen under it would never move again.
   if (shown != settingsView) {
     settingsOpener_ = nullptr;
-    if (GameManager* gm = GameManager::Instance()) gm->ResumeGame();
+    if (gameManager) gameManager->ResumeGame();
   }
 }
 
@@ -81,7 +118,7 @@ void MenuManager::ShowSettingsView() {
       }
   }
   EnableView(settingsView);
-  if (GameManager* gm = GameManager::Instance()) gm->PauseGame();
+  if (gameManager) gameManager->PauseGame();
 }
 
 void MenuManager::ResumeFromSettings() {
@@ -90,7 +127,7 @@ void MenuManager::ResumeFromSettings() {
 }
 
 void MenuManager::LeaveSettingsToMainMenu() {
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = gameManager.get();
   // Opened from the HUD, this scene instance has been played (even a booked
   // win still has its popup to come): only a fresh one shows a clean menu.
   const bool played = settingsOpener_ && settingsOpener_ == gameView;
@@ -110,7 +147,7 @@ void MenuManager::CancelQuit() { Hide(quitView); }
 void MenuManager::Quit() { engine::World::Current().RequestQuit(); }
 
 void MenuManager::UpdateLevelStartLabels() {
-  GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   // Labels only mean something inside the game scene.
   if (!gm || !gm->LevelManager()) return;
   const Framework::LevelManager& lm = *gm->LevelManager();
@@ -125,7 +162,7 @@ void MenuManager::UpdateLevelStartLabels() {
 }
 
 void MenuManager::UpdateInGameLabels() {
-  GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   if (!gm || !gm->LevelManager()) return;
   const Framework::LevelManager& lm = *gm->LevelManager();
   Write(currentScoreLabel, "SCORE: " + std::to_string(gm->LevelScore()));
@@ -136,7 +173,7 @@ void MenuManager::UpdateInGameLabels() {
 }
 
 void MenuManager::UpdateLevelFailLabels() {
-  GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   if (!gm) return;
   // Runs before the best score is updated, so this compares with the old best.
   const char* prefix = gm->levelScore > gm->bestScore ? "NEW BEST: " : "SCORE: ";
@@ -146,13 +183,27 @@ void MenuManager::UpdateLevelFailLabels() {
 void MenuManager::UpdateLevelWinLabels() {}
 
 void MenuManager::UpdateInGameCurrencyLabel() {
-  GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   if (!gm) return;
   Write(currencyLabel, std::to_string(gm->activeProfile.coins));
 }
 
+void MenuManager::UpdateLevelRewardLabels() {
+  const GameManager* gm = gameManager.get();
+  if (!gm) return;
+  const LevelReward& r = gm->levelReward();
+  Write(rewardCalculationLabel, std::to_string(r.collected) + " x " + FormatMultiplier(r.multiplier));
+  Write(levelRewardLabel, std::to_string(gm->EOLCoinsCollected));
+}
+
+std::string MenuManager::FormatMultiplier(float m) {
+  std::ostringstream out;
+  out << m;
+  return out.str();
+}
+
 void MenuManager::UpdateMainMenuLabels() {
-  GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   if (!gm) return;
   Write(bestScoreLabel, "BEST: " + std::to_string(gm->bestScore));
   // The profile's level is the one StartGameAtCurrentLevel plays.

@@ -2,6 +2,7 @@
 // The game scene's views (one shown at a time, plus a persistent one) and the
 // labels that show level, score, best score and coins. Every number is read
 // from the game manager at call time.
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -11,6 +12,8 @@
 #include "engine/UI.h"
 
 namespace Framework {
+
+class GameManager;
 
 class MenuManager : public engine::Component {
  public:
@@ -40,41 +43,11 @@ class MenuManager : public engine::Component {
   // Cheats for testing (score, bonus, coins): shown only when the game was
   // started with debug controls on.
   std::vector<engine::Ref<engine::GameObject>> debugControls;
+  // Where every number shown comes from; the game manager hands itself in
+  // when the scene leaves it unset.
+  engine::Ref<GameManager> gameManager;
 
-  static void Reflect(engine::Fields<MenuManager>& f) {
-    using M = MenuManager;
-    f.Field("mainView", &M::mainView)
-        .Field("gameView", &M::gameView)
-        .Field("winView", &M::winView)
-        .Field("failView", &M::failView)
-        .Field("persistentView", &M::persistentView)
-        .Field("settingsView", &M::settingsView)
-        .Field("shopView", &M::shopView)
-        .Field("currencyLabel", &M::currencyLabel)
-        .Field("currentLevelProgLabel", &M::currentLevelProgLabel)
-        .Field("nextLevelProgLabel", &M::nextLevelProgLabel)
-        .Field("currentLevelLabel", &M::currentLevelLabel)
-        .Field("bestScoreLabel", &M::bestScoreLabel)
-        .Field("currentScoreLabel", &M::currentScoreLabel)
-        .Field("levelProgressLabel", &M::levelProgressLabel)
-        .Field("failScoreLabel", &M::failScoreLabel)
-        .Field("levelRewardLabel", &M::levelRewardLabel)
-        .Field("rewardCalculationLabel", &M::rewardCalculationLabel)
-        .Field("playLevelLabel", &M::playLevelLabel)
-        .Field("saveNoticeLabel", &M::saveNoticeLabel)
-        .Field("quitView", &M::quitView)
-        .Field("debugControls", &M::debugControls)
-        .Method("ShowMainView", &M::ShowMainView)
-        .Method("ShowSettingsView", &M::ShowSettingsView)
-        .Method("ShowGameView", &M::ShowGameView)
-        .Method("ResumeFromSettings", &M::ResumeFromSettings)
-        .Method("LeaveSettingsToMainMenu", &M::LeaveSettingsToMainMenu)
-        .Method("AskQuit", &M::AskQuit)
-        .Method("CancelQuit", &M::CancelQuit)
-        .Method("Quit", &M::Quit)
-        .Method("UpdateInGameCurrencyLabel", &M::UpdateInGameCurrencyLabel)
-        .Method("UpdateMainMenuLabels", &M::UpdateMainMenuLabels);
-  }
+  static void Reflect(engine::Fields<MenuManager>& f);
 
   // Whether scenes opened from now on show their debug controls; the app
   // sets it from its command line before the first scene loads.
@@ -112,6 +85,11 @@ class MenuManager : public engine::Component {
   void UpdateLevelWinLabels();
   void UpdateInGameCurrencyLabel();
   void UpdateMainMenuLabels();
+  // The win screen's bonus sum ("12 x 3.5") and the level's coins with the
+  // bonus, from the game manager's levelReward.
+  void UpdateLevelRewardLabels();
+  // A multiplier as the win screen prints it: no trailing zeros (3.5, 4, 0).
+  static std::string FormatMultiplier(float m);
 
  private:
   static bool Shown(const engine::Ref<engine::GameObject>& view) { return view && view->activeSelf(); }

@@ -7,14 +7,37 @@
 #include "engine/Prefs.h"
 #include "engine/Template.h"
 #include "engine/World.h"
-#include "framework/DataManager.h"
 #include "framework/GameManager.h"
 #include "framework/MenuManager.h"
-#include "framework/Saturating.h"
 
 namespace Framework {
 
 CROWDIG_REGISTER_COMPONENT_NS(Framework, ShopManager);
+
+void ShopManager::Reflect(engine::Fields<ShopManager>& f) {
+  using S = ShopManager;
+  f.Field("isShopEnabled", &S::isShopEnabled)
+      .Field("itemUi", &S::itemUi)
+      .Field("scrollArea", &S::scrollArea)
+      .Field("shopTab_1_Btn", &S::shopTab_1_Btn)
+      .Field("shopTab_2_Btn", &S::shopTab_2_Btn)
+      .Field("rvButton", &S::rvButton)
+      .Field("activeShopItemType", &S::activeShopItemType)
+      .Field("localShopView", &S::localShopView)
+      .Field("localShopButton", &S::localShopButton)
+      .Field("localCloseButton", &S::localCloseButton)
+      .Field("coinBalanceLabel", &S::coinBalanceLabel)
+      .Field("shopItems_1", &S::shopItems_1)
+      .Field("shopItems_2", &S::shopItems_2)
+      .Field("rewardCoins", &S::rewardCoins)
+      .Field("cellsPerRow", &S::cellsPerRow)
+      .Field("cellSize", &S::cellSize)
+      .Field("cellSpacing", &S::cellSpacing)
+      .Field("gameManager", &S::gameManager)
+      .Method("Init", &S::Init)
+      .Method("OnShopTab_1_Clicked", &S::OnShopTab_1_Clicked)
+      .Method("OnShopTab_2_Clicked", &S::OnShopTab_2_Clicked);
+}
 
 namespace {
 constexpr const char* kCanvasTag = "Framework_Canvas";
@@ -57,8 +80,7 @@ void ShopManager::Start() {
   // A disabled shop leaves the menu exactly as the scene has it.
   if (!isShopEnabled) return;
   engine::Log::Info("SHOP Start()");
-  GameManager* gm = GameManager::Instance();
-  Framework::MenuManager* mm = gm ? gm->MenuManager() : nullptr;
+  Framework::MenuManager* mm = gameManager ? gameManager->MenuManager() : nullptr;
   if (!mm) {
     engine::Log::Error("ShopManager on " + gameObject().Path() +
                        ": no GameManager with a MenuManager in the scene; add both, or set isShopEnabled to false");
@@ -79,13 +101,13 @@ void ShopManager::Start() {
 
 void ShopManager::OpenShopOnTap() {
   Init();
-  if (GameManager* gm = GameManager::Instance(); gm && gm->MenuManager())
-    gm->MenuManager()->EnableView(gm->MenuManager()->shopView);
+  if (gameManager && gameManager->MenuManager())
+    gameManager->MenuManager()->EnableView(gameManager->MenuManager()->shopView);
 }
 
 void ShopManager::CloseShopOnTap() {
-  if (GameManager* gm = GameManager::Instance(); gm && gm->MenuManager())
-    gm->MenuManager()->EnableView(gm->MenuManager()->mainView);
+  if (gameManager && gameManager->MenuManager())
+    gameManager->MenuManager()->EnableView(gameManager->MenuManager()->mainView);
 }
 
 void ShopManager::OnShopTab_1_Clicked() {
@@ -117,7 +139,7 @@ void ShopManager::Init() {
 }
 
 bool ShopManager::RewardAvailable() const {
-  const GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   if (!gm) return false;
   return engine::Prefs::GetInt(kRewardClaimedKey, kNoClaimYet) != gm->activeProfile.currentLevel;
 }
@@ -136,7 +158,7 @@ void ShopManager::ShowRewardOffer() {
 // Every change of the balance in the shop ends in a rebuild, so the shop's
 // own label is written here.
 void ShopManager::ShowBalance() {
-  const GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   if (!coinBalanceLabel || !gm) return;
   coinBalanceLabel->SetText(std::to_string(gm->activeProfile.coins));
 }
@@ -152,7 +174,7 @@ void ShopManager::CleanUpPreviousInit() {
 }
 
 void ShopManager::SyncShopWithSavedData() {
-  GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   if (!gm) return;
   const bool first = activeShopItemType == ShopItemType::ShopItemType1;
   const std::vector<int>& owned =
@@ -183,6 +205,7 @@ void ShopManager::BuildCells(ShopItemType type) {
       engine::Destroy(go);
       return;
     }
+    cell->shop = engine::Ref<ShopManager>(this);
     cell->Init(item, counter);
     PlaceCell(*go, counter);
     shopUiItems.emplace_back(cell);
@@ -220,20 +243,20 @@ void ShopManager::BuyItem(ShopItem& item) {
   std::vector<ShopItem>& items = MutableItemsOf(item.shopItemType);
   if (item.itemId >= 0 && item.itemId < static_cast<int>(items.size()))
     items[static_cast<size_t>(item.itemId)].isUnlocked = true;
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = gameManager.get();
   if (!gm) return;
-  PlayerGameProfile& profile = gm->activeProfile;
-  (item.shopItemType == ShopItemType::ShopItemType1 ? profile.unlockedShopItemsType_1
-                                                    : profile.unlockedShopItemsType_2)
-      .push_back(item.itemId);
-  profile.coins -= item.price;
-  DataManager::SetPlayerGameProfileData(profile);
+  gm->profile().BuyItem(item.shopItemType, item.itemId, item.price);
   // The menu's coin label too: closing the shop shows it again, and it must
   // not hold the balance from before the purchase.
   if (gm->MenuManager()) {
     gm->MenuManager()->UpdateMainMenuLabels();
     gm->MenuManager()->UpdateInGameCurrencyLabel();
   }
+}
+
+void ShopManager::SelectItem(const ShopItem& item) {
+  if (gameManager) gameManager->profile().SelectItem(item.shopItemType, item.itemId);
+  Init();
 }
 
 // There is no advertising service, so the reward button pays out at once,
@@ -245,11 +268,10 @@ void ShopManager::GetCoins() {
 
 void ShopManager::GiveRewardOnComplete() {
   if (rvButton) rvButton->interactable = false;
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = gameManager.get();
   if (!gm) return;
   engine::Prefs::SetInt(kRewardClaimedKey, gm->activeProfile.currentLevel);
-  gm->activeProfile.coins = SaturatingAdd(gm->activeProfile.coins, rewardCoins);
-  DataManager::SetPlayerGameProfileData(gm->activeProfile);
+  gm->profile().ClaimReward(rewardCoins);
   if (gm->MenuManager()) {
     gm->MenuManager()->UpdateMainMenuLabels();
     gm->MenuManager()->UpdateInGameCurrencyLabel();
@@ -262,7 +284,7 @@ const std::vector<ShopItem>& ShopManager::ItemsOf(ShopItemType type) const {
 }
 
 const ShopItem* ShopManager::SelectedItem(ShopItemType type) const {
-  const GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gameManager.get();
   if (!gm) return nullptr;
   const int id = type == ShopItemType::ShopItemType1 ? gm->activeProfile.activeShopItemType_1_Index
                                                      : gm->activeProfile.activeShopItemType_2_Index;

@@ -16,6 +16,8 @@
 
 namespace Framework {
 
+class GameManager;
+
 class ShopManager : public engine::Component {
  public:
   bool isShopEnabled = false;
@@ -42,30 +44,11 @@ class ShopManager : public engine::Component {
   int cellsPerRow = 3;
   engine::Vector2 cellSize{280, 280};
   engine::Vector2 cellSpacing{40, 40};
+  // The profile, the balance test and the menus; the game manager hands
+  // itself in when the scene leaves it unset.
+  engine::Ref<GameManager> gameManager;
 
-  static void Reflect(engine::Fields<ShopManager>& f) {
-    using S = ShopManager;
-    f.Field("isShopEnabled", &S::isShopEnabled)
-        .Field("itemUi", &S::itemUi)
-        .Field("scrollArea", &S::scrollArea)
-        .Field("shopTab_1_Btn", &S::shopTab_1_Btn)
-        .Field("shopTab_2_Btn", &S::shopTab_2_Btn)
-        .Field("rvButton", &S::rvButton)
-        .Field("activeShopItemType", &S::activeShopItemType)
-        .Field("localShopView", &S::localShopView)
-        .Field("localShopButton", &S::localShopButton)
-        .Field("localCloseButton", &S::localCloseButton)
-        .Field("coinBalanceLabel", &S::coinBalanceLabel)
-        .Field("shopItems_1", &S::shopItems_1)
-        .Field("shopItems_2", &S::shopItems_2)
-        .Field("rewardCoins", &S::rewardCoins)
-        .Field("cellsPerRow", &S::cellsPerRow)
-        .Field("cellSize", &S::cellSize)
-        .Field("cellSpacing", &S::cellSpacing)
-        .Method("Init", &S::Init)
-        .Method("OnShopTab_1_Clicked", &S::OnShopTab_1_Clicked)
-        .Method("OnShopTab_2_Clicked", &S::OnShopTab_2_Clicked);
-  }
+  static void Reflect(engine::Fields<ShopManager>& f);
 
   void Start() override;
 
@@ -73,9 +56,11 @@ class ShopManager : public engine::Component {
   void Init();
   void OnShopTab_1_Clicked();
   void OnShopTab_2_Clicked();
-  // Unlocks, pays, saves and refreshes the menu's labels; the caller selects
-  // and rebuilds.
+  // Unlocks, pays and selects the item in one save and refreshes the menu's
+  // labels; the caller rebuilds.
   void BuyItem(ShopItem& item);
+  // Stores the item as its tab's selection, saves, and rebuilds.
+  void SelectItem(const ShopItem& item);
 
   // The items of a tab.
   const std::vector<ShopItem>& ItemsOf(ShopItemType type) const;

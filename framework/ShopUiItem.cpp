@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/GameObject.h"
-#include "framework/DataManager.h"
 #include "framework/GameManager.h"
 #include "framework/ShopManager.h"
 
@@ -24,7 +23,7 @@ void ShopUiItem::Init(const ShopItem& item, int itemIndex) {
   if (item.isUnlocked) {
     if (itemPrice) itemPrice->SetText("");
     if (tint) tint->color = unlockedColor;
-    const GameManager* gm = GameManager::Instance();
+    const GameManager* gm = shop ? shop->gameManager.get() : nullptr;
     const int selected = !gm ? -1
                          : item.shopItemType == ShopItemType::ShopItemType1
                              ? gm->activeProfile.activeShopItemType_1_Index
@@ -49,26 +48,19 @@ void ShopUiItem::Init(const ShopItem& item, int itemIndex) {
 }
 
 void ShopUiItem::BuyIfCanAfford(const ShopItem& item) {
-  GameManager* gm = GameManager::Instance();
-  ShopManager* shop = gm ? gm->ShopManager() : nullptr;
-  if (!shop) return;
+  // A cell outside a shop with a game manager has nothing to buy from.
+  if (!shop || !shop->gameManager) return;
   // Not enough coins: the tap does nothing.
-  if (!gm->CanBuy(item.price)) return;
+  if (!shop->gameManager->CanBuy(item.price)) return;
   ShopItem bought = item;
+  // Bought is also selected, in the same save; one rebuild shows both.
   shop->BuyItem(bought);
   item_ = bought;
-  OnSelectButtonTapped(bought);
   shop->Init();
 }
 
 void ShopUiItem::OnSelectButtonTapped(const ShopItem& item) {
-  GameManager* gm = GameManager::Instance();
-  if (!gm) return;
-  PlayerGameProfile& profile = gm->activeProfile;
-  (item.shopItemType == ShopItemType::ShopItemType1 ? profile.activeShopItemType_1_Index
-                                                    : profile.activeShopItemType_2_Index) = item.itemId;
-  DataManager::SetPlayerGameProfileData(profile);
-  if (gm->ShopManager()) gm->ShopManager()->Init();
+  if (shop) shop->SelectItem(item);
 }
 
 void ShopUiItem::CollectSceneProblems(std::vector<std::string>& problems) const {

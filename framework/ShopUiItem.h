@@ -13,6 +13,8 @@
 
 namespace Framework {
 
+class ShopManager;
+
 class ShopUiItem : public engine::Component {
  public:
   engine::Ref<engine::UIImage> itemImage;
@@ -21,6 +23,9 @@ class ShopUiItem : public engine::Component {
   engine::Color lockedColor{1, 0, 0, 1};
   engine::Color unlockedColor{0, 1, 1, 1};
   engine::Color activeColor{0, 1, 0, 1};
+  // The shop that made this cell, handed in before Init: a template cannot
+  // point at the scene's shop.
+  engine::Ref<ShopManager> shop;
 
   static void Reflect(engine::Fields<ShopUiItem>& f) {
     f.Field("itemImage", &ShopUiItem::itemImage)

@@ -590,11 +590,7 @@ float PlayerControl::CoinMultiplier(float eolSeconds) {
   return static_cast<float>(static_cast<int>(eolSeconds * 2.0f)) * 0.5f;
 }
 
-std::string PlayerControl::FormatMultiplier(float m) {
-  std::ostringstream out;
-  out << m;
-  return out.str();
-}
+std::string PlayerControl::FormatMultiplier(float m) { return Framework::MenuManager::FormatMultiplier(m); }
 
 void PlayerControl::WinGame() {
   GameManager* gm = GameManager::Instance();
@@ -622,13 +618,6 @@ void PlayerControl::WinGame() {
     confettiInstance2 = shower(1.3f, Vector3(-240, 60, 150));
   }
   GameFeedback::Fire(GameFeedback::Cue::Win, transform().position());
-  const float m = CoinMultiplier(EOLTimePassed);
-  const int collected = gm->EOLCoinsCollected;
-  Framework::MenuManager* menus = gm->MenuManager();
-  if (menus && menus->rewardCalculationLabel)
-    menus->rewardCalculationLabel->SetText(std::to_string(collected) + " x " + FormatMultiplier(m));
-  const int bonus = static_cast<int>(std::ceil(static_cast<double>(m) * collected));
-  gm->OnAddCoins(bonus);
-  if (menus && menus->levelRewardLabel) menus->levelRewardLabel->SetText(std::to_string(gm->EOLCoinsCollected));
-  gm->WinGameAtCurrentLevel();
+  // The game manager adds, shows and saves the bonus with the win.
+  gm->WinWithCoinBonus(CoinMultiplier(EOLTimePassed));
 }

@@ -142,6 +142,9 @@ class GameSceneTest : public ::testing::Test {
     if (Framework::GameManager* g = Framework::GameManager::Instance()) return *g;
     throw std::runtime_error("no GameManager in the loaded scenes");
   }
+  // The profile in memory, changed without a save: sets up what a later step
+  // must (or must not) save.
+  Framework::PlayerGameProfile& EditProfile() { return Framework::ProfileStoreTestAccess::Edit(gm().profile()); }
   Framework::LevelManager& lm() { return *gm().LevelManager(); }
   Framework::MenuManager& mm() { return *gm().MenuManager(); }
   engine::GameObject& Object(const std::string& path) {

@@ -78,7 +78,7 @@ TEST_F(GameSceneTest, SceneButtonsReachTheManagersMethods) {
 TEST_F(GameSceneTest, CanBuyNeedsMoreCoinsThanThePrice) {
   Open();
   Frame();
-  gm().activeProfile.coins = 10;
+  EditProfile().coins = 10;
   EXPECT_FALSE(gm().CanBuy(10));
   EXPECT_TRUE(gm().CanBuy(9));
   EXPECT_FALSE(gm().CanBuy(11));
@@ -156,7 +156,7 @@ TEST_P(BestScoreOnFailTest, SavesOnlyANewBest) {
   gm().StartGameAtCurrentLevel();
   gm().levelScore = c.score;
   gm().levelBonusScore = c.bonus;
-  gm().activeProfile.coins = 77;  // unsaved: shows whether the fail saved
+  EditProfile().coins = 77;  // unsaved: shows whether the fail saved
 
   gm().FailGameAtCurrentLevel();
 
@@ -221,7 +221,7 @@ TEST_P(InterstitialTest, AdvancesTheCounterOnlyWhenDue) {
   ASSERT_DOUBLE_EQ(world_->time(), c.time);
   ASSERT_FLOAT_EQ(gm().adCooldown(), 10.0f);
   lm().currentLevel = c.level;
-  gm().activeProfile.currentAdCycle = c.adCycle;
+  EditProfile().currentAdCycle = c.adCycle;
 
   gm().ShowInterstitialAtWinOrFail();
 

@@ -289,6 +289,37 @@ TEST_F(ShopTest, TheRewardPaysOncePerWinAndSaysWhenItComesBack) {
   }
 }
 
+// Each tap that changes the profile is one save: a purchase owns, pays and
+// selects the item together.
+TEST_F(ShopTest, EveryShopMomentSavesTheProfileOnce) {
+  PlayerGameProfile p = Profile(300);
+  p.currentLevel = 2;  // level 1 won: the reward is on offer
+  OpenWith(p);
+  OpenShop();
+  struct Moment {
+    const char* what;
+    std::function<void()> tap;
+    int coins;
+    int selected;
+  };
+  const std::vector<Moment> moments = {
+      {"buy item 1", [&] { TapCell(1); }, 200, 1},
+      {"select item 0", [&] { TapCell(0); }, 200, 0},
+      {"take the reward", [&] { ASSERT_TRUE(shop().rvButton->Tap()); }, 350, 0},
+  };
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.what);
+    engine::Log::ClearCaptured();
+    m.tap();
+    int saves = 0;
+    for (const engine::Log::Entry& e : engine::Log::All()) saves += e.text == "Saving to pref: GameData";
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Stored()->coins, m.coins);
+    EXPECT_EQ(Stored()->activeShopItemType_1_Index, m.selected);
+    EXPECT_EQ(*Stored(), gm().activeProfile);
+  }
+}
+
 TEST_F(ShopTest, NothingIsWonOnTheFirstLevelSoThereIsNoRewardYet) {
   OpenWith(Profile(10));
   OpenShop();
@@ -372,7 +403,7 @@ class ShippedShopTest : public GameSceneTest {
     world_->LoadSceneList();
     world_->LoadSceneNow(kGameScene);
     Frame();
-    gm().activeProfile.coins = coins;
+    EditProfile().coins = coins;
   }
   // The texts the player can read above the shop's own backdrop: shown, and
   // drawn after it (the canvas draws its tree depth first, in child order).
@@ -394,7 +425,7 @@ class ShippedShopTest : public GameSceneTest {
 
 TEST_F(ShippedShopTest, TheBalanceIsShownOverTheShopAndFollowsEveryPurchaseAndTheReward) {
   OpenShipped(345);
-  gm().activeProfile.currentLevel = 2;  // a level won: the reward is on offer
+  EditProfile().currentLevel = 2;  // a level won: the reward is on offer
   ASSERT_TRUE(Tap("Canvas/MainView/ShopButton"));
   Frame();
   ASSERT_TRUE(gm().ShopManager()->IsOpen());

@@ -200,7 +200,7 @@ TEST_F(Feel, TheSelectedShopItemsColourTheLeaderAndTheCrowd) {
     EXPECT_EQ(f->GetComponentInChildren<engine::CharacterModel>()->color, crowdSkin);
 
   // A new pick reaches the crowd already running.
-  Framework::GameManager::Instance()->activeProfile.activeShopItemType_2_Index = 0;
+  Framework::GameManager::Instance()->profile().SelectItem(Framework::ShopItemType::ShopItemType2, 0);
   run_->Step();
   const engine::Color authored = leader->CrowdColor();
   EXPECT_NE(authored, crowdSkin);
