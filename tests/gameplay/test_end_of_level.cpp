@@ -1,7 +1,10 @@
 // The finish, the double-speed run, both ways to win and the coin bonus.
+#include <optional>
+
 #include "LeaderFixture.h"
 #include "digging/DestructibleTrunk.h"
 #include "engine/Tween.h"
+#include "framework/DataManager.h"
 
 namespace crowdig_test {
 namespace {
@@ -132,6 +135,27 @@ INSTANTIATE_TEST_SUITE_P(Table, CoinBonus,
                                            BonusCase{"NoCoinsNoBonus", 0, 160, "0 x 3", 0},
                                            BonusCase{"RoundedUp", 7, 80, "7 x 1.5", 18}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The bonus and the level step are one moment: one save of the profile.
+TEST_F(EndRunTest, TheWinSavesTheBonusAndTheNextLevelOnce) {
+  Play();
+  MoveOffTrack();
+  gm().OnAddCoins(4);
+  Finish();
+  Step(80);  // 1.6 s of end run: x 1.5
+  engine::Log::ClearCaptured();
+
+  Finish();
+
+  ASSERT_EQ(gm().activeState, GameState::NotInGame);
+  int saves = 0;
+  for (const engine::Log::Entry& e : engine::Log::All()) saves += e.text == "Saving to pref: GameData";
+  EXPECT_EQ(saves, 1);
+  const std::optional<Framework::PlayerGameProfile> stored = Framework::DataManager::PlayerGameProfileData();
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->coins, 10);
+  EXPECT_EQ(stored->currentLevel, 2);
+}
 
 TEST(CoinMultiplier, RoundsDownToHalfSecondsAndPrintsWithoutTrailingZeros) {
   EXPECT_FLOAT_EQ(PlayerControl::CoinMultiplier(3.7f), 3.5f);
