@@ -28,7 +28,7 @@ void ExplainRefusedDebugTap(const std::string& path) {
       }
 }
 
-void Apply(const InputEvent& e, engine::Json& taps) {
+void Apply(const InputEvent& e, engine::Json& taps, JoystickList& joysticks) {
   using Kind = InputEvent::Kind;
   switch (e.kind) {
     case Kind::Tap: {
@@ -39,7 +39,9 @@ void Apply(const InputEvent& e, engine::Json& taps) {
     }
     case Kind::Joystick:
     case Kind::JoystickRelease:
-      for (engine::Joystick* j : engine::World::Current().FindObjectsOfType<engine::Joystick>()) {
+      for (const engine::Ref<engine::Joystick>& ref : joysticks.Of(engine::World::Current())) {
+        engine::Joystick* j = ref.get();
+        if (!j) continue;
         if (e.kind == Kind::Joystick) j->SetOverride(e.value);
         else {
           j->SetOverride(0);
@@ -79,7 +81,7 @@ void ScriptedRun::Step() {
   engine::Input::BeginFrame();
   // The timeline runs on ticked time, so a pause does not hold back the tap that ends it.
   for (const InputEvent& e : input_.TakeDue(world_->unscaledTime(), [](const std::string& state) { return GameStateName() == state; }))
-    Apply(e, taps_);
+    Apply(e, taps_, joysticks_);
   if (bot_) bot_->Step(*world_, &taps_);
   world_->Tick(dt_);
 }

@@ -33,6 +33,7 @@ class ScriptedRun {
   float dt_;
   long long frames_;
   std::optional<BotPlayer> bot_;
+  JoystickList joysticks_;
   engine::Json taps_ = engine::Json::array();
 };
 

@@ -9,6 +9,7 @@
 #include "engine/Joystick.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
+#include "framework/GameManager.h"
 #include "gameplay/HazardMover.h"
 #include "gameplay/PlayerControl.h"
 
@@ -23,40 +24,52 @@ constexpr float kReach = 1.0f;        // the leader's height: a swing passing hi
 constexpr int kSamples = 6;           // poses of a moving hazard looked at while the leader crosses it
 }  // namespace
 
-namespace {
-// The hazard boxes, inactive ones too, kept until the world's objects change:
-// the bot asks every frame and the track rarely changes.
-const std::vector<engine::BoxCollider*>& HazardBoxes(const engine::World& world) {
-  static const engine::World* cachedWorld = nullptr;
-  static std::uint64_t cachedVersion = 0;
-  static std::vector<engine::BoxCollider*> boxes;
-  if (cachedWorld == &world && cachedVersion == world.structureVersion()) return boxes;
-  boxes.clear();
-  for (engine::GameObject* r : world.roots())
-    for (engine::BoxCollider* box : r->GetComponentsInChildren<engine::BoxCollider>(true))
-      if (box->gameObject().CompareTag("Kill")) boxes.push_back(box);
-  cachedWorld = &world;
-  cachedVersion = world.structureVersion();
-  return boxes;
+void BotPlayer::Refresh(const engine::World& world) {
+  // A leader hidden or on its way out is looked for again, as FindWithTag
+  // skips it.
+  const bool sameObjects = world_ == &world && version_ == world.structureVersion();
+  const engine::GameObject* leader = leader_.get();
+  if (sameObjects && leader && !leader->IsPendingDestroy() && leader->activeInHierarchy() && leader->CompareTag("Player")) return;
+  if (sameObjects && !leader && leaderMissing_) return;
+  world_ = &world;
+  version_ = world.structureVersion();
+  engine::GameObject* found = world.FindWithTag("Player");
+  leader_.Reset(found);
+  control_.Reset(found ? found->GetComponent<PlayerControl>() : nullptr);
+  leaderMissing_ = !found;
+  if (sameObjects) return;
+  // Active ones only: showing or hiding anything changes the version too.
+  hazards_.clear();
+  world.FindObjectsOfType(boxes_);
+  for (engine::BoxCollider* box : boxes_)
+    if (box->gameObject().CompareTag("Kill")) hazards_.push_back({box, box->gameObject().GetComponentInParent<HazardMover>()});
 }
-}  // namespace
 
-std::optional<float> SteeringBot::Decide(const engine::World& world) {
-  const engine::GameObject* leader = world.FindWithTag("Player");
+const std::vector<engine::Ref<engine::Joystick>>& JoystickList::Of(const engine::World& world) {
+  if (world_ == &world && version_ == world.structureVersion()) return joysticks_;
+  world_ = &world;
+  version_ = world.structureVersion();
+  joysticks_.clear();
+  for (engine::Joystick* j : world.FindObjectsOfType<engine::Joystick>()) joysticks_.emplace_back(j);
+  return joysticks_;
+}
+
+std::optional<float> BotPlayer::Decide(const engine::World& world) {
+  Refresh(world);
+  const engine::GameObject* leader = leader_.get();
   if (!leader) return std::nullopt;
   const engine::Vector3 p = leader->transform().position();
-  const PlayerControl* control = leader->GetComponent<PlayerControl>();
+  const PlayerControl* control = control_.get();
   const float speed = control && control->m_Speed > 0 ? control->m_Speed : 1.0f;
-  struct Span {
-    float x0, x1, z;
-  };
-  std::vector<Span> ahead;
-  for (const engine::BoxCollider* box : HazardBoxes(world)) {
-    if (!box->isActiveAndEnabled()) continue;
+  std::vector<Span>& ahead = ahead_;
+  ahead.clear();
+  for (const Hazard& h : hazards_) {
+    const engine::BoxCollider* box = h.box.get();
+    if (!box || !box->isActiveAndEnabled()) continue;
     engine::Vector3 lo, hi;
     box->Bounds(lo, hi);
     if (hi.z < p.z - 0.5f || lo.z > p.z + kLookAhead) continue;
-    const HazardMover* mover = box->gameObject().GetComponentInParent<HazardMover>();
+    const HazardMover* mover = h.mover.get();
     if (!mover) {
       ahead.push_back({lo.x - kClearance, hi.x + kClearance, std::max(lo.z, p.z)});
       continue;
@@ -103,9 +116,11 @@ std::string SteeringBot::MenuButtonToTap(const engine::World& world) {
 }
 
 void BotPlayer::Step(engine::World& world, engine::Json* taps) {
-  if (GameStateName() == "InGame") {
-    if (const auto steer = SteeringBot::Decide(world))
-      for (engine::Joystick* j : world.FindObjectsOfType<engine::Joystick>()) j->SetOverride(*steer);
+  const Framework::GameManager* gm = Framework::GameManager::Instance();
+  if (gm && gm->activeState == Framework::GameState::InGame) {
+    if (const auto steer = Decide(world))
+      for (const engine::Ref<engine::Joystick>& j : joysticks_.Of(world))
+        if (j) j->SetOverride(*steer);
     return;
   }
   // A player takes a moment before tapping on through the menus.

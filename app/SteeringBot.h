@@ -4,17 +4,34 @@
 // the leader passes it. It ignores traps, gates and food: it only has to
 // survive. Used to check that every level can be won, and to drive long
 // unattended runs.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/Joystick.h"
+#include "engine/Physics.h"
 #include "engine/World.h"
+
+class HazardMover;
+class PlayerControl;
 
 namespace app {
 
+// The world's joysticks, looked up again only when its objects change: a
+// steady frame that steers searches no scene.
+class JoystickList {
+ public:
+  const std::vector<engine::Ref<engine::Joystick>>& Of(const engine::World& world);
+
+ private:
+  const engine::World* world_ = nullptr;
+  std::uint64_t version_ = 0;
+  std::vector<engine::Ref<engine::Joystick>> joysticks_;
+};
+
 class SteeringBot {
  public:
-  // Joystick deflection for this frame, or nothing when there is no leader.
-  static std::optional<float> Decide(const engine::World& world);
   // Between attempts: the first of Next, Retry and Play that can be tapped
   // now, as a player would, or nothing.
   static std::string MenuButtonToTap(const engine::World& world);
@@ -30,7 +47,29 @@ class BotPlayer {
   void Step(engine::World& world, engine::Json* taps);
 
  private:
+  // Joystick deflection for this frame, or nothing when there is no leader.
+  std::optional<float> Decide(const engine::World& world);
+  // The objects the bot reads every frame, looked up again only when the
+  // world's objects change: a steady frame searches no scene.
+  void Refresh(const engine::World& world);
+
   double nextTap_ = 1.5;  // the boot scene hands over after 1 s
+  const engine::World* world_ = nullptr;
+  std::uint64_t version_ = 0;
+  engine::Ref<engine::GameObject> leader_;
+  engine::Ref<PlayerControl> control_;
+  bool leaderMissing_ = false;  // none was found for these objects
+  struct Hazard {
+    engine::Ref<engine::BoxCollider> box;
+    engine::Ref<HazardMover> mover;  // on the box's object or a parent; null for a fixed hazard
+  };
+  std::vector<Hazard> hazards_;
+  std::vector<engine::BoxCollider*> boxes_;
+  JoystickList joysticks_;
+  struct Span {
+    float x0, x1, z;
+  };
+  std::vector<Span> ahead_;
 };
 
 }  // namespace app

@@ -33,8 +33,7 @@ struct Obb {
   Vector3 axis[3];
   Vector3 half;
 };
-Obb ObbOf(const BoxCollider& b) {
-  const Matrix4 m = b.transform().localToWorldMatrix();
+Obb ObbOf(const BoxCollider& b, const Matrix4& m) {
   Obb o;
   o.c = Vector3(m * Vector4(b.center, 1));
   for (int i = 0; i < 3; ++i) {
@@ -45,6 +44,7 @@ Obb ObbOf(const BoxCollider& b) {
   }
   return o;
 }
+Obb ObbOf(const BoxCollider& b) { return ObbOf(b, b.transform().localToWorldMatrix()); }
 bool SphereObb(const Vector3& c, float r, const Obb& o) {
   const Vector3 d = c - o.c;
   Vector3 closest = o.c;
@@ -204,12 +204,35 @@ bool Overlaps(const Collider& a, const Collider& b) {
   return false;
 }
 
+namespace {
+// Grid cells about this wide: a follower or a pickup is about a unit across,
+// the runway a few.
+constexpr float kGridCell = 2.0f;
+}  // namespace
+
+Physics::Contact Physics::Key(Collider* a, Collider* b) {
+  const std::uint64_t ia = a->instanceId(), ib = b->instanceId();
+  return ia < ib ? Contact{ia, ib, a, b} : Contact{ib, ia, b, a};
+}
+
+size_t Physics::contactCount() const {
+  if (forgotten_.empty()) return contacts_.size();
+  size_t n = 0;
+  for (const Contact& p : contacts_)
+    if (std::find(forgotten_.begin(), forgotten_.end(), p.a) == forgotten_.end() &&
+        std::find(forgotten_.begin(), forgotten_.end(), p.b) == forgotten_.end())
+      ++n;
+  return n;
+}
+
 void Physics::Deliver(Collider* self, Collider* other, bool enter) {
-  std::vector<GameObject*> targets{&self->gameObject()};
+  std::vector<GameObject*>& targets = deliverTargets_;
+  targets.assign(1, &self->gameObject());
   if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != &self->gameObject()) targets.push_back(&rb->gameObject());
   for (GameObject* g : targets) {
     // Copy: a handler may add components.
-    std::vector<Component*> comps;
+    std::vector<Component*>& comps = deliverComps_;
+    comps.clear();
     for (const auto& c : g->components()) comps.push_back(c.get());
     for (Component* c : comps) {
       if (!c->isActiveAndEnabled() || detail::ComponentAs<Collider>(c)) continue;
@@ -220,81 +243,181 @@ void Physics::Deliver(Collider* self, Collider* other, bool enter) {
   }
 }
 
+void Physics::RefreshLists() {
+  // Which colliders and bodies exist and where their bodies are changes only
+  // with the world's objects; a steady step walks no tree.
+  if (listsTaken_ && listsVersion_ == world_.structureVersion()) return;
+  listsTaken_ = true;
+  listsVersion_ = world_.structureVersion();
+  world_.FindObjectsOfType(colliders_);
+  world_.FindObjectsOfType(bodies_);
+  known_.clear();
+  for (Collider* c : colliders_)
+    known_.push_back({c, detail::ComponentAs<const SphereCollider>(c), detail::ComponentAs<const BoxCollider>(c), c->attachedRigidbody(), {}});
+}
+
+void Physics::DropForgotten() {
+  if (forgotten_.empty()) return;
+  std::sort(forgotten_.begin(), forgotten_.end());
+  auto gone = [&](const Component* c) { return std::binary_search(forgotten_.begin(), forgotten_.end(), c); };
+  contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), [&](const Contact& p) { return gone(p.a) || gone(p.b); }),
+                  contacts_.end());
+  forgotten_.clear();
+}
+
+namespace {
+void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Collider& c, BoxMemo& memo, ColliderShape& shape, Vector3& min,
+               Vector3& max) {
+  if (sphere) {
+    shape.c = sphere->worldCenter();
+    shape.r = sphere->worldRadius();
+    min = shape.c - Vector3(shape.r);
+    max = shape.c + Vector3(shape.r);
+    return;
+  }
+  if (box) {
+    // Most boxes stand still: the same matrix and size give the same shape.
+    const Matrix4 m = box->transform().localToWorldMatrix();
+    if (!memo.taken || m != memo.matrix || box->center != memo.center || box->size != memo.size) {
+      const Obb o = ObbOf(*box, m);
+      memo.shape.sphere = false;
+      memo.shape.c = o.c;
+      for (int i = 0; i < 3; ++i) memo.shape.axis[i] = o.axis[i];
+      memo.shape.half = o.half;
+      Vector3 ext(0);
+      for (int i = 0; i < 3; ++i) ext += glm::abs(o.axis[i]) * o.half[i];
+      memo.min = o.c - ext;
+      memo.max = o.c + ext;
+      memo.matrix = m;
+      memo.center = box->center;
+      memo.size = box->size;
+      memo.taken = true;
+    }
+    shape = memo.shape;
+    min = memo.min;
+    max = memo.max;
+    return;
+  }
+  shape = ShapeOf(c);
+  c.Bounds(min, max);
+}
+
+// Overlaps() on shapes taken once per step.
+bool ShapesOverlap(const ColliderShape& a, bool aKnown, const ColliderShape& b, bool bKnown) {
+  if (!aKnown || !bKnown) return false;
+  if (a.sphere && b.sphere) {
+    const Vector3 d = a.c - b.c;
+    const float r = a.r + b.r;
+    return glm::dot(d, d) <= r * r;
+  }
+  auto obb = [](const ColliderShape& s) {
+    Obb o;
+    o.c = s.c;
+    for (int i = 0; i < 3; ++i) o.axis[i] = s.axis[i];
+    o.half = s.half;
+    return o;
+  };
+  if (a.sphere) return SphereObb(a.c, a.r, obb(b));
+  if (b.sphere) return SphereObb(b.c, b.r, obb(a));
+  return ObbObb(obb(a), obb(b));
+}
+}  // namespace
+
+void Physics::FindPairs() {
+  // Only pairs with a body can touch, so only bodies ask the grid; the grid
+  // holds everything but the crowd, whose members never pair with each other.
+  grid_.Clear();
+  gridEntry_.clear();
+  for (size_t i = 0; i < live_.size(); ++i) {
+    if (live_[i].crowd) continue;
+    grid_.Add(live_[i].min, live_[i].max);
+    gridEntry_.push_back(i);
+  }
+  grid_.Build(kGridCell);
+  for (size_t i = 0; i < live_.size(); ++i) {
+    const Entry& a = live_[i];
+    if (!a.body) continue;
+    grid_.Query(a.min, a.max, [&](size_t g) {
+      const size_t j = gridEntry_[g];
+      const Entry& b = live_[j];
+      // Two bodies pair once, from the earlier; a crowd member not at all.
+      if (b.body && (a.crowd || j <= i)) return;
+      if (!(a.trigger || b.trigger) || a.go == b.go) return;
+      if (!ShapesOverlap(a.shape, a.sphere || a.box, b.shape, b.sphere || b.box)) return;
+      now_.push_back(Key(a.c, b.c));
+    });
+  }
+}
+
 void Physics::Step(float) {
-  // One walk over the colliders serves the walls and the contacts; their
-  // bounds are taken after the moves.
+  DropForgotten();
+  RefreshLists();
+  // One walk over the colliders serves the walls and the contacts. Only body
+  // colliders move with the bodies, so the others' shapes taken here hold
+  // after the moves; the bodies' are taken after them.
   live_.clear();
   walls_.clear();
   touching_.clear();
-  world_.FindObjectsOfType(colliders_);
-  for (Collider* c : colliders_) {
+  for (size_t ki = 0; ki < known_.size(); ++ki) {
+    const Known& k = known_[ki];
+    Collider* c = k.c;
     if (!c->isActiveAndEnabled()) continue;
-    const bool body = c->attachedRigidbody() != nullptr;
-    live_.push_back({c, {}, {}, body});
+    // A body on its way out no longer carries its colliders.
+    const bool body = k.body && (!k.body->IsPendingDestroy() || c->attachedRigidbody());
+    Entry e{c, &c->gameObject(), ki, k.sphere, k.box, {}, {}, {}, body, c->isTrigger, body && !c->bodyContacts};
+    if (!body) TakeShape(k.sphere, k.box, *c, known_[e.known].memo, e.shape, e.min, e.max);
+    live_.push_back(e);
     if (body || c->isTrigger) continue;
-    Wall w{c, ShapeOf(*c), {}, {}};
-    c->Bounds(w.min, w.max);
-    walls_.push_back(w);
+    walls_.push_back({c, e.shape, e.min, e.max});
   }
 
   // Requested moves first, so contacts are measured at the new positions.
-  world_.FindObjectsOfType(bodies_);
+  invertedParent_ = nullptr;
   for (Rigidbody* rb : bodies_) {
     if (!rb->hasTarget_) continue;
     rb->hasTarget_ = false;
     if (!rb->isActiveAndEnabled()) continue;
-    rb->transform().SetPosition(rb->collideWithStatic && !walls_.empty() ? Resolve(*rb, rb->target_) : rb->target_);
-  }
-
-  for (Entry& e : live_) e.c->Bounds(e.min, e.max);
-  // Sort and sweep along x keeps the pair tests near-linear for a spread-out track.
-  std::sort(live_.begin(), live_.end(), [](const Entry& a, const Entry& b) {
-    return a.min.x != b.min.x ? a.min.x < b.min.x : a.c->instanceId() < b.c->instanceId();
-  });
-  auto key = [](Collider* a, Collider* b) { return a->instanceId() < b->instanceId() ? std::make_pair(a, b) : std::make_pair(b, a); };
-  std::vector<Contact>& now = now_;
-  now.clear();
-  // Bodies without body contacts never pair with each other: from one of
-  // them the sweep jumps over the rest, so a packed crowd costs its pairs
-  // with everything else, not with itself.
-  const size_t n = live_.size();
-  auto crowd = [](const Entry& e) { return e.body && !e.c->bodyContacts; };
-  nextOther_.resize(n + 1);
-  nextOther_[n] = n;
-  for (size_t k = n; k-- > 0;) nextOther_[k] = crowd(live_[k]) ? nextOther_[k + 1] : k;
-  for (size_t i = 0; i < n; ++i) {
-    const bool fromCrowd = crowd(live_[i]);
-    for (size_t j = fromCrowd ? nextOther_[i + 1] : i + 1; j < n && live_[j].min.x <= live_[i].max.x;
-         j = fromCrowd ? nextOther_[j + 1] : j + 1) {
-      const Entry& a = live_[i];
-      const Entry& b = live_[j];
-      if (!(a.c->isTrigger || b.c->isTrigger) || !(a.body || b.body)) continue;
-      if (a.body && b.body && !(a.c->bodyContacts && b.c->bodyContacts)) continue;
-      if (&a.c->gameObject() == &b.c->gameObject()) continue;
-      if (a.min.y > b.max.y || b.min.y > a.max.y || a.min.z > b.max.z || b.min.z > a.max.z) continue;
-      if (!Overlaps(*a.c, *b.c)) continue;
-      now.push_back(key(a.c, b.c));
+    const Vector3 to = rb->collideWithStatic && !walls_.empty() ? Resolve(*rb, rb->target_) : rb->target_;
+    Transform& t = rb->transform();
+    if (!t.parent()) {
+      t.SetPosition(to);
+      continue;
     }
+    // As SetPosition does, with the parent's inverse kept while the parent
+    // stays put: a crowd under one parent inverts it once, not per member.
+    const Matrix4 parent = t.parent()->localToWorldMatrix();
+    if (t.parent() != invertedParent_ || parent != invertedFrom_) {
+      invertedParent_ = t.parent();
+      invertedFrom_ = parent;
+      inverse_ = glm::inverse(parent);
+    }
+    t.SetLocalPosition(Vector3(inverse_ * Vector4(to, 1)));
   }
+  for (Entry& e : live_)
+    if (e.body) TakeShape(e.sphere, e.box, *e.c, known_[e.known].memo, e.shape, e.min, e.max);
+
+  now_.clear();
+  FindPairs();
   // Pushed out to just touching, a body may measure a hair apart; it is still
   // against the wall.
   for (const auto& [body, wall] : touching_)
-    if (body->isTrigger) now.push_back(key(body, wall));
-  const ByCreation less;
-  std::sort(now.begin(), now.end(), less);
-  now.erase(std::unique(now.begin(), now.end()), now.end());
-  std::vector<Contact>& exits = exits_;
-  std::vector<Contact>& enters = enters_;
-  exits.clear();
-  enters.clear();
-  std::set_difference(contacts_.begin(), contacts_.end(), now.begin(), now.end(), std::back_inserter(exits), less);
-  std::set_difference(now.begin(), now.end(), contacts_.begin(), contacts_.end(), std::back_inserter(enters), less);
-  contacts_.swap(now);
-  for (auto& [a, b] : exits) {
+    if (body->isTrigger) now_.push_back(Key(body, wall));
+  std::sort(now_.begin(), now_.end());
+  now_.erase(std::unique(now_.begin(), now_.end()), now_.end());
+  exits_.clear();
+  enters_.clear();
+  std::set_difference(contacts_.begin(), contacts_.end(), now_.begin(), now_.end(), std::back_inserter(exits_));
+  std::set_difference(now_.begin(), now_.end(), contacts_.begin(), contacts_.end(), std::back_inserter(enters_));
+  contacts_.swap(now_);
+  for (const Contact& p : exits_) {
+    Collider* a = p.a;
+    Collider* b = p.b;
     if (a->isActiveAndEnabled() || !a->IsPendingDestroy()) Deliver(a, b, false);
     if (b->isActiveAndEnabled() || !b->IsPendingDestroy()) Deliver(b, a, false);
   }
-  for (auto& [a, b] : enters) {
+  for (const Contact& p : enters_) {
+    Collider* a = p.a;
+    Collider* b = p.b;
     if (a->IsPendingDestroy() || b->IsPendingDestroy()) continue;
     Deliver(a, b, true);
     if (a->IsPendingDestroy() || b->IsPendingDestroy()) continue;
@@ -357,8 +480,7 @@ Vector3 Physics::Resolve(Rigidbody& rb, const Vector3& target) {
 void Physics::Forget(Component* c) {
   // Only colliders are in contacts.
   if (contacts_.empty() || !detail::ComponentAs<Collider>(c)) return;
-  contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), [&](const Contact& p) { return p.first == c || p.second == c; }),
-                  contacts_.end());
+  forgotten_.push_back(c);
 }
 
 }  // namespace engine

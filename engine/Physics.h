@@ -19,11 +19,11 @@
 // out along the wall, so motion along the wall goes on (it slides). A body
 // pressed against a wall touches it: that pair counts as overlapping.
 #include <cstdint>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ContactGrid.h"
 #include "engine/Math.h"
 #include "engine/Reflect.h"
 
@@ -109,36 +109,70 @@ class Rigidbody : public Component {
 
 bool Overlaps(const Collider& a, const Collider& b);
 
+// A box's shape and bounds with what they were taken from.
+struct BoxMemo {
+  bool taken = false;
+  Matrix4 matrix{1};
+  Vector3 center{0}, size{0};
+  ColliderShape shape;
+  Vector3 min{0}, max{0};
+};
+
 class Physics {
  public:
   explicit Physics(World& w) : world_(w) {}
   void Step(float dt);
   // A component is going away: its contacts end without further calls to it.
   void Forget(Component* c);
-  size_t contactCount() const { return contacts_.size(); }
+  size_t contactCount() const;
 
  private:
   void Deliver(Collider* self, Collider* other, bool enter);
   // Where a body that asked for `target` ends up against the walls.
   Vector3 Resolve(Rigidbody& rb, const Vector3& target);
-  // Pairs in creation order of their colliders, so contacts of one step are
-  // delivered in the same order on every run.
-  struct ByCreation {
-    bool operator()(const std::pair<Collider*, Collider*>& a, const std::pair<Collider*, Collider*>& b) const {
-      const auto ka = std::make_pair(a.first->instanceId(), a.second->instanceId());
-      const auto kb = std::make_pair(b.first->instanceId(), b.second->instanceId());
-      return ka < kb;
-    }
+  void RefreshLists();
+  void DropForgotten();
+  void FindPairs();
+  // A pair keyed by the creation order of its colliders (lower first), so
+  // contacts of one step are delivered in the same order on every run.
+  struct Contact {
+    std::uint64_t ida, idb;
+    Collider* a;
+    Collider* b;
+    bool operator<(const Contact& o) const { return ida != o.ida ? ida < o.ida : idb < o.idb; }
+    bool operator==(const Contact& o) const { return ida == o.ida && idb == o.idb; }
   };
-  using Contact = std::pair<Collider*, Collider*>;
+  static Contact Key(Collider* a, Collider* b);
   World& world_;
-  // Sorted by ByCreation, without repeats.
+  // Sorted, without repeats.
   std::vector<Contact> contacts_;
+  // Destroyed colliders whose contacts go at the start of the next step: one
+  // pass for a whole crowd instead of one per member.
+  std::vector<const Component*> forgotten_;
+  // The colliders and bodies of the world, taken again only when its objects
+  // change; the rigid body found for each collider with it.
+  struct Known {
+    Collider* c;
+    const SphereCollider* sphere;
+    const BoxCollider* box;
+    Rigidbody* body;
+    BoxMemo memo;
+  };
+  std::vector<Known> known_;
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::uint64_t listsVersion_ = 0;
+  bool listsTaken_ = false;
   // Kept across steps so a steady step reuses their storage.
   struct Entry {
     Collider* c;
+    const GameObject* go;
+    size_t known;  // its place in known_
+    const SphereCollider* sphere;
+    const BoxCollider* box;
+    ColliderShape shape;
     Vector3 min, max;
-    bool body;
+    bool body, trigger, crowd;
   };
   struct Wall {
     Collider* c;
@@ -150,10 +184,13 @@ class Physics {
   std::vector<std::pair<Collider*, ColliderShape>> bodyShapes_;
   std::vector<size_t> nearWalls_;
   std::vector<std::pair<Collider*, Collider*>> touching_;
-  std::vector<Collider*> colliders_;
-  std::vector<Rigidbody*> bodies_;
   std::vector<Contact> now_, exits_, enters_;
-  std::vector<size_t> nextOther_;  // per sorted entry: the first at or after it that is not a crowd body
+  std::vector<GameObject*> deliverTargets_;
+  std::vector<Component*> deliverComps_;
+  ContactGrid grid_;
+  std::vector<size_t> gridEntry_;  // per grid item, its entry in live_
+  const Transform* invertedParent_ = nullptr;
+  Matrix4 invertedFrom_{1}, inverse_{1};
 };
 
 }  // namespace engine

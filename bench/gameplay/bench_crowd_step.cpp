@@ -1,6 +1,7 @@
-// One physics step of the game scene in play with a crowd of 190 followers:
-// the leader's and every follower's step, the rigid-body moves and the
-// trigger contacts of the whole crowd.
+// One physics step of the game scene in play with a crowd of followers: the
+// leader's and every follower's step, the rigid-body moves and the trigger
+// contacts of the whole crowd; per_follower is the tick's cost spread over
+// the crowd.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -40,12 +41,15 @@ void BM_PhysicsStepWithCrowd(benchmark::State& state) {
       world.Tick(engine::World::kFixedDeltaTime);
     }
     state.counters["followers"] = leader->followerCount();
+    if (crowd > 0)
+      state.counters["per_follower"] = benchmark::Counter(static_cast<double>(state.iterations()) * crowd,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
   engine::Prefs::Close();
   engine::Paths::SetDataDir("");
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PhysicsStepWithCrowd)->Arg(0)->Arg(190)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepWithCrowd)->Arg(0)->Arg(190)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,7 +2,13 @@
 // stops at them and slides along them; everything else passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Physics.h"
 #include "engine/World.h"
@@ -141,6 +147,141 @@ TEST(BodyContacts, AnOptedOutColliderHasNoContactsWithBodiesOnly) {
     world.Tick(engine::World::kFixedDeltaTime);
     EXPECT_EQ(a->enters, c.enters + 1);  // the other body, and the static zone always
   }
+}
+
+// The contact search against every pair tried one by one: seeded scenes of
+// spheres and boxes (turned, scaled, nested under bodies, some huge, some
+// spread far apart), stepped with random moves, switches and removals. The
+// events delivered must be exactly those of the all-pairs result, in its
+// order: exits, then enters, each pair by the creation order of its
+// colliders, the earlier collider's object told first.
+class ContactLog : public engine::Component {
+ public:
+  std::vector<std::string>* log = nullptr;
+  void OnTriggerEnter(engine::Collider& other) override { log->push_back("enter " + gameObject().name() + " " + other.gameObject().name()); }
+  void OnTriggerExit(engine::Collider& other) override { log->push_back("exit " + gameObject().name() + " " + other.gameObject().name()); }
+};
+
+TEST(ContactSearch, DeliversWhatEveryPairTriedInTurnFinds) {
+  const struct {
+    const char* what;
+    int colliders;
+    float width, length;  // the area they are strewn over, in x and z
+    int huge;             // boxes across the whole area
+  } scenes[] = {
+      {"a runway", 80, 8, 60, 0},
+      {"a packed crowd", 120, 3, 3, 0},
+      {"huge boxes among small ones", 60, 8, 40, 3},
+      {"spread far apart", 60, 2000, 50000, 1},
+  };
+  for (const auto& scene : scenes)
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(std::string(scene.what) + ", seed " + std::to_string(seed));
+      std::mt19937 rng(seed);
+      auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() >> 8) / 16777216.0f; };
+      auto chance = [&](float p) { return uniform(0, 1) < p; };
+      auto somewhere = [&] { return Vector3(uniform(-scene.width / 2, scene.width / 2), uniform(-1, 1), uniform(0, scene.length)); };
+
+      engine::World world;
+      std::vector<std::string> log;
+      std::vector<engine::Collider*> colliders;
+      std::vector<engine::Ref<engine::Rigidbody>> bodies;
+      for (int i = 0; i < scene.colliders; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        engine::GameObject* holder = nullptr;
+        // A body on a parent carries its child's collider.
+        if (chance(0.15f)) {
+          holder = world.CreateObject(name + "-body");
+          holder->transform().SetPosition(somewhere());
+          bodies.emplace_back(holder->AddComponent<engine::Rigidbody>());
+        }
+        engine::GameObject* go = world.CreateObject(name, holder ? &holder->transform() : nullptr);
+        if (holder) go->transform().SetLocalPosition(Vector3(uniform(-1, 1), 0, uniform(-1, 1)));
+        else go->transform().SetPosition(somewhere());
+        go->transform().SetLocalEulerAngles(Vector3(uniform(0, 360), uniform(0, 360), uniform(0, 360)));
+        go->transform().SetLocalScale(Vector3(uniform(0.5f, 2), uniform(0.5f, 2), uniform(0.5f, 2)));
+        engine::Collider* c = nullptr;
+        if (i < scene.huge) {
+          auto* box = go->AddComponent<engine::BoxCollider>();
+          box->size = Vector3(scene.width, 1, scene.length);
+          go->transform().SetPosition(Vector3(0, 0, scene.length / 2));
+          c = box;
+        } else if (chance(0.5f)) {
+          auto* sphere = go->AddComponent<engine::SphereCollider>();
+          sphere->radius = uniform(0.1f, 1.2f);
+          c = sphere;
+        } else {
+          auto* box = go->AddComponent<engine::BoxCollider>();
+          box->size = Vector3(uniform(0.1f, 2.5f), uniform(0.1f, 2.5f), uniform(0.1f, 2.5f));
+          c = box;
+        }
+        c->center = Vector3(uniform(-0.3f, 0.3f), uniform(-0.3f, 0.3f), uniform(-0.3f, 0.3f));
+        c->isTrigger = chance(0.6f);
+        c->bodyContacts = chance(0.5f);
+        if (!holder && chance(0.4f)) bodies.emplace_back(go->AddComponent<engine::Rigidbody>());
+        go->AddComponent<ContactLog>()->log = &log;
+        colliders.push_back(c);
+      }
+
+      using Pair = std::pair<std::uint64_t, std::uint64_t>;
+      std::set<Pair> before;
+      for (int step = 0; step < 8; ++step) {
+        log.clear();
+        if (step > 0) {
+          for (const engine::Ref<engine::Rigidbody>& rb : bodies)
+            if (rb && chance(0.7f)) rb->MovePosition(chance(0.5f) ? somewhere() : rb->transform().position() + Vector3(uniform(-1, 1), 0, uniform(-1, 1)));
+          for (auto it = colliders.begin(); it != colliders.end();) {
+            engine::Collider* c = *it;
+            const float roll = uniform(0, 1);
+            if (roll < 0.04f) c->SetEnabled(!c->enabled());
+            else if (roll < 0.07f) c->gameObject().SetActive(!c->gameObject().activeSelf());
+            else if (roll < 0.09f) {
+              // Gone without a word: its contacts end silently.
+              for (auto p = before.begin(); p != before.end();)
+                p = (p->first == c->instanceId() || p->second == c->instanceId()) ? before.erase(p) : std::next(p);
+              world.Destroy(&c->gameObject());
+              it = colliders.erase(it);
+              continue;
+            }
+            ++it;
+          }
+        }
+        // One tick is one physics step; the removals are swept before it.
+        world.Tick(engine::World::kFixedDeltaTime);
+
+        std::set<Pair> now;
+        for (size_t i = 0; i < colliders.size(); ++i)
+          for (size_t j = i + 1; j < colliders.size(); ++j) {
+            engine::Collider& a = *colliders[i];
+            engine::Collider& b = *colliders[j];
+            if (!a.isActiveAndEnabled() || !b.isActiveAndEnabled()) continue;
+            const bool bodyA = a.attachedRigidbody() != nullptr, bodyB = b.attachedRigidbody() != nullptr;
+            if (!(a.isTrigger || b.isTrigger) || !(bodyA || bodyB)) continue;
+            if (bodyA && bodyB && !(a.bodyContacts && b.bodyContacts)) continue;
+            if (!engine::Overlaps(a, b)) continue;
+            now.emplace(std::min(a.instanceId(), b.instanceId()), std::max(a.instanceId(), b.instanceId()));
+          }
+        auto find = [&](std::uint64_t id) {
+          return *std::find_if(colliders.begin(), colliders.end(), [&](engine::Collider* c) { return c->instanceId() == id; });
+        };
+        std::vector<std::string> expected;
+        auto tell = [&](const char* kind, const std::set<Pair>& from, const std::set<Pair>& without) {
+          for (const Pair& p : from) {
+            if (without.count(p)) continue;
+            const engine::GameObject& a = find(p.first)->gameObject();
+            const engine::GameObject& b = find(p.second)->gameObject();
+            // A hidden object's log hears nothing.
+            if (a.activeInHierarchy()) expected.push_back(std::string(kind) + " " + a.name() + " " + b.name());
+            if (b.activeInHierarchy()) expected.push_back(std::string(kind) + " " + b.name() + " " + a.name());
+          }
+        };
+        tell("exit", before, now);
+        tell("enter", now, before);
+        ASSERT_EQ(log, expected) << "step " << step << ", " << now.size() << " contacts";
+        EXPECT_EQ(world.physics().contactCount(), now.size()) << "step " << step;
+        before = now;
+      }
+    }
 }
 
 }  // namespace
