@@ -15,7 +15,6 @@
 #include "presentation/Rotate.h"
 #include "presentation/ShowSystemInfo.h"
 #include "presentation/WebCamController.h"
-#include "presentation/cube.h"
 
 namespace {
 
