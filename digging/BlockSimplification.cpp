@@ -7,27 +7,25 @@ using ClipperLib::Path;
 using engine::Vector2;
 
 int64_t BlockSimplification::epsilon = static_cast<int64_t>(VectorEx::float2int64 * 0.0f);
-IntPoint BlockSimplification::currentLowerPoint;
-IntPoint BlockSimplification::currentUpperPoint;
 
-int BlockSimplification::GetMask(const IntPoint& p) {
+int BlockSimplification::GetMask(const IntPoint& p, const CellBounds& cell) {
   int mask = 0;
-  if (p.X == currentLowerPoint.X) mask |= 1;
-  if (p.X == currentUpperPoint.X) mask |= 2;
-  if (p.Y == currentLowerPoint.Y) mask |= 4;
-  if (p.Y == currentUpperPoint.Y) mask |= 8;
+  if (p.X == cell.lower.X) mask |= 1;
+  if (p.X == cell.upper.X) mask |= 2;
+  if (p.Y == cell.lower.Y) mask |= 4;
+  if (p.Y == cell.upper.Y) mask |= 8;
   return mask;
 }
 
-bool BlockSimplification::PointNotLieOnEdges(const IntPoint& p) {
-  if (!(p.X - currentLowerPoint.X > epsilon)) return false;
-  if (!(p.Y - currentLowerPoint.Y > epsilon)) return false;
-  if (!(currentUpperPoint.X - p.X > epsilon)) return false;
-  return currentUpperPoint.Y - p.Y > epsilon;
+bool BlockSimplification::PointNotLieOnEdges(const IntPoint& p, const CellBounds& cell) {
+  if (!(p.X - cell.lower.X > epsilon)) return false;
+  if (!(p.Y - cell.lower.Y > epsilon)) return false;
+  if (!(cell.upper.X - p.X > epsilon)) return false;
+  return cell.upper.Y - p.Y > epsilon;
 }
 
-void BlockSimplification::RamerDouglasPeucker(const Path& inPolygon, std::vector<int>& mask, int a,
-                                              int b, int& removeCount) {
+void BlockSimplification::RamerDouglasPeucker(const Path& inPolygon, const CellBounds& cell, std::vector<int>& mask,
+                                              int a, int b, int& removeCount) {
   if (b - a < 2) return;
   const VectorEx::Line line(inPolygon[a], inPolygon[b]);
   float dmax = 0.0f;
@@ -40,25 +38,26 @@ void BlockSimplification::RamerDouglasPeucker(const Path& inPolygon, std::vector
     }
   }
   if (dmax > static_cast<float>(epsilon)) {
-    RamerDouglasPeucker(inPolygon, mask, a, k, removeCount);
-    RamerDouglasPeucker(inPolygon, mask, k, b, removeCount);
+    RamerDouglasPeucker(inPolygon, cell, mask, a, k, removeCount);
+    RamerDouglasPeucker(inPolygon, cell, mask, k, b, removeCount);
     return;
   }
   for (int i = a + 1; i < b; ++i) {
-    if (PointNotLieOnEdges(inPolygon[i])) {
+    if (PointNotLieOnEdges(inPolygon[i], cell)) {
       mask[i] = 1;
       ++removeCount;
     }
   }
 }
 
-Path BlockSimplification::Execute(const Path& inPolygon, std::vector<std::vector<Vector2>>& outEdges) {
+Path BlockSimplification::Execute(const Path& inPolygon, const CellBounds& cell,
+                                   std::vector<std::vector<Vector2>>& outEdges) {
   const int n = static_cast<int>(inPolygon.size());
   if (n < 2) return {};
 
   std::vector<int> mask(n, 0);
   int removeCount = 0;
-  if (epsilon >= 1) RamerDouglasPeucker(inPolygon, mask, 0, n - 1, removeCount);
+  if (epsilon >= 1) RamerDouglasPeucker(inPolygon, cell, mask, 0, n - 1, removeCount);
 
   Path kept;
   std::vector<int> masks;
@@ -67,7 +66,7 @@ Path BlockSimplification::Execute(const Path& inPolygon, std::vector<std::vector
   for (int i = 0; i < n; ++i) {
     if (mask[i] == 1) continue;
     kept.push_back(inPolygon[i]);
-    masks.push_back(GetMask(inPolygon[i]));
+    masks.push_back(GetMask(inPolygon[i], cell));
   }
 
   std::vector<Vector2> run;

@@ -68,7 +68,7 @@ class DestructibleTrunk : public engine::Component, public IDestructible {
 
   // Builds the grid, the face and wall objects and the face's mask binding.
   void Initialize();
-  void UpdateBlockBounds(int x, int y) const { grid_->UpdateBlockBounds(x, y); }
+  CellBounds BlockBounds(int x, int y) const { return grid_->BlockBounds(x, y); }
   // Cuts at this object's current world position.
   void ExecuteClip(const IClip& clip, ClipType clipType) override;
   void UpdateEdgeMesh() { grid_->UpdateEdgeMesh(); }

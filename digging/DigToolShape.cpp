@@ -91,14 +91,7 @@ bool DigToolShape::ApplyTouch(TouchPhase phase, Vector2 point, const CutFn& cut)
     previousTouchPoint = currentTouchPoint;
     return true;
   }
-  if (phase == TouchPhase::Moved) {
-    currentTouchPoint = point;
-    if (!MovedFarEnough()) return false;
-    Build(previousTouchPoint, currentTouchPoint);
-    cut(*this);
-    previousTouchPoint = currentTouchPoint;
-    return true;
-  }
+  if (phase == TouchPhase::Moved) return FollowTo(point, cut);
   return false;
 }
 

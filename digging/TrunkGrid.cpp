@@ -42,22 +42,19 @@ void TrunkGrid::Initialize() {
   for (int x = 0; x < resolutionX; ++x) {
     for (int y = 0; y < resolutionY; ++y) {
       Paths list{CellSquare(x, y)};
-      UpdateBlockBounds(x, y);
       Block(x, y).UpdateSubEdgeMesh(std::move(list), depth);
     }
   }
   UpdateEdgeMesh();
 }
 
-void TrunkGrid::UpdateBlockBounds(int x, int y) const {
+CellBounds TrunkGrid::BlockBounds(int x, int y) const {
   const int64_t S = blockSizeScaled;
   // Outer borders are pushed a whole cell outward so that simplification
   // treats the trunk's own outline as visible, shared borders as hidden.
-  BlockSimplification::currentLowerPoint =
-      IntPoint(S * (x == 0 ? -1 : x), S * (y == 0 ? -1 : y));
-  BlockSimplification::currentUpperPoint =
-      IntPoint(S * (x + 1 == resolutionX ? resolutionX + 1 : x + 1),
-               S * (y + 1 == resolutionY ? resolutionY + 1 : y + 1));
+  return {IntPoint(S * (x == 0 ? -1 : x), S * (y == 0 ? -1 : y)),
+          IntPoint(S * (x + 1 == resolutionX ? resolutionX + 1 : x + 1),
+                   S * (y + 1 == resolutionY ? resolutionY + 1 : y + 1))};
 }
 
 Path TrunkGrid::CellSquare(int x, int y) const {
@@ -121,7 +118,6 @@ void TrunkGrid::ExecuteClip(const IClip& clip, ClipType clipType) {
     for (int y = range.y0; y <= range.y1; ++y) {
       if (!clip.CheckBlockOverlapping(CellCentre(x, y), blockSize)) continue;
       Paths result = ClipCell(x, y, clipRing_, clipType);
-      UpdateBlockBounds(x, y);
       Block(x, y).UpdateSubEdgeMesh(std::move(result), depth);
       MarkChanged(x + resolutionX * y);
     }

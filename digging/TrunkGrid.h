@@ -5,6 +5,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include "digging/BlockSimplification.h"
 #include "digging/ClipBounds.h"
 #include "digging/ClipType.h"
 #include "digging/DestructibleBlock.h"
@@ -55,8 +56,8 @@ class TrunkGrid : public IDestructible {
   // Derived sizes, face quad, full cells and the joined walls. Throws
   // std::invalid_argument for a negative resolution.
   void Initialize();
-  // Points BlockSimplification at the bounds of cell (x, y).
-  void UpdateBlockBounds(int x, int y) const;
+  // The bounds BlockSimplification works against for cell (x, y).
+  CellBounds BlockBounds(int x, int y) const;
   void ExecuteClip(const IClip& clip, ClipType clipType) override;
   // Joins every cell's walls into edgeMesh from scratch, tightly packed.
   void UpdateEdgeMesh();

@@ -1,11 +1,10 @@
 // Cost of one committed preference write: the game saves its whole profile
 // (about 350 bytes of JSON) on every coin pickup.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
+#include "../FreshDataDirMain.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
 
@@ -25,15 +24,4 @@ BENCHMARK(BM_PrefsSetString350);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::string dir = (std::filesystem::temp_directory_path() / "crowdig-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) return 1;
-  engine::Paths::SetDataDir(dir);
-  if (!engine::Prefs::Open(engine::Paths::Join(dir, "prefs.sqlite3"))) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  engine::Prefs::Close();
-  std::filesystem::remove_all(dir);
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInFreshDataDir(argc, argv); }

@@ -1,11 +1,10 @@
 // One full profile save and one read, as the game does them: serialize the
 // whole record and commit it to the preference store.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
+#include "../FreshDataDirMain.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -57,16 +56,4 @@ BENCHMARK(BM_ReadProfile);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::string dir = (std::filesystem::temp_directory_path() / "crowdig-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) return 1;
-  engine::Paths::SetDataDir(dir);
-  if (!engine::Prefs::Open(engine::Paths::Join(dir, "prefs.sqlite3"))) return 1;
-  engine::Log::SetQuiet(true);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  engine::Prefs::Close();
-  std::filesystem::remove_all(dir);
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksInFreshDataDir(argc, argv); }

@@ -169,8 +169,11 @@ TEST_F(RunnerFlow, ABotPlayedRunRepeatsExactly) {
   UseFreshDataDir("b");
   const std::string second = app::Runner::Run(o, app::InputTimeline()).dump();
   EXPECT_EQ(first, second);
-  EXPECT_NE(first.find("\"cuts\":"), std::string::npos);
+  EXPECT_GT(engine::Json::parse(first)["cuts"].get<int>(), 0) << "the bot's run dug nothing";
 }
+
+// The cut counter stands still in the menu (the bot run above shows it moving in play).
+TEST_F(RunnerFlow, NoCutsAreCountedInTheMenu) { EXPECT_EQ(Run(app::InputTimeline(), 3)["cuts"], 0); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@ constexpr int64_t S = 50000;
 
 TEST(BlockSimplificationTest, GetMaskOfInnerCellPoints) {
   TrunkGrid grid = MakeGrid(0.5f, 10, 10);
-  grid.UpdateBlockBounds(4, 6);
+  const CellBounds cell = grid.BlockBounds(4, 6);
   const struct {
     IntPoint p;
     int mask;
@@ -22,20 +22,20 @@ TEST(BlockSimplificationTest, GetMaskOfInnerCellPoints) {
       {{4 * S, 6 * S}, 1 | 4}, {{5 * S, 7 * S}, 2 | 8}, {{4 * S, 7 * S}, 1 | 8},
       {{5 * S, 6 * S + 1}, 2}, {{4 * S + 1, 6 * S + 1}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(BlockSimplification::GetMask(c.p), c.mask) << c.p.X << "," << c.p.Y;
+  for (const auto& c : cases) EXPECT_EQ(BlockSimplification::GetMask(c.p, cell), c.mask) << c.p.X << "," << c.p.Y;
 }
 
 TEST(BlockSimplificationTest, OuterBorderPointsCountAsNotOnEdges) {
   TrunkGrid grid = MakeGrid(0.5f, 10, 10);
-  grid.UpdateBlockBounds(0, 5);
-  EXPECT_TRUE(BlockSimplification::PointNotLieOnEdges(IntPoint(0, 5 * S + 10)));  // trunk's left side
-  EXPECT_FALSE(BlockSimplification::PointNotLieOnEdges(IntPoint(S, 5 * S + 10)));  // shared side
-  EXPECT_FALSE(BlockSimplification::PointNotLieOnEdges(IntPoint(100, 5 * S)));      // shared bottom
+  const CellBounds cell = grid.BlockBounds(0, 5);
+  EXPECT_TRUE(BlockSimplification::PointNotLieOnEdges(IntPoint(0, 5 * S + 10), cell));  // trunk's left side
+  EXPECT_FALSE(BlockSimplification::PointNotLieOnEdges(IntPoint(S, 5 * S + 10), cell));  // shared side
+  EXPECT_FALSE(BlockSimplification::PointNotLieOnEdges(IntPoint(100, 5 * S), cell));      // shared bottom
 }
 
 TEST(BlockSimplificationTest, CollinearMiddlePointIsRemovedOnlyInsideTheCell) {
   TrunkGrid grid = MakeGrid(0.5f, 10, 10);
-  grid.UpdateBlockBounds(4, 4);
+  const CellBounds cell = grid.BlockBounds(4, 4);
   const struct {
     Path points;
     int removed;
@@ -46,7 +46,7 @@ TEST(BlockSimplificationTest, CollinearMiddlePointIsRemovedOnlyInsideTheCell) {
   for (const auto& c : cases) {
     std::vector<int> mask(3, 0);
     int removeCount = 0;
-    BlockSimplification::RamerDouglasPeucker(c.points, mask, 0, 2, removeCount);
+    BlockSimplification::RamerDouglasPeucker(c.points, cell, mask, 0, 2, removeCount);
     EXPECT_EQ(removeCount, c.removed);
     EXPECT_EQ(mask[1], c.removed);
   }
@@ -56,13 +56,11 @@ TEST(BlockSimplificationTest, ExecuteKeepsOnlyOutlineOffSharedBorders) {
   TrunkGrid grid = MakeGrid(0.5f, 10, 10);
   std::vector<std::vector<Vector2>> edges;
 
-  grid.UpdateBlockBounds(4, 4);
-  Path kept = BlockSimplification::Execute(grid.CellSquare(4, 4), edges);
+  Path kept = BlockSimplification::Execute(grid.CellSquare(4, 4), grid.BlockBounds(4, 4), edges);
   EXPECT_EQ(kept.size(), 4u);  // epsilon 0 removes nothing
   EXPECT_TRUE(edges.empty());
 
-  grid.UpdateBlockBounds(0, 4);
-  BlockSimplification::Execute(grid.CellSquare(0, 4), edges);
+  BlockSimplification::Execute(grid.CellSquare(0, 4), grid.BlockBounds(0, 4), edges);
   ASSERT_EQ(edges.size(), 1u);
   ASSERT_EQ(edges[0].size(), 2u);
   EXPECT_EQ(edges[0][0], Vector2(0.0f, 2.5f));  // top-left
@@ -70,11 +68,10 @@ TEST(BlockSimplificationTest, ExecuteKeepsOnlyOutlineOffSharedBorders) {
 
   // A notch in the top of an inner cell, with the ring starting inside the
   // notch: the run that reaches the ring's end is closed with its first point.
-  grid.UpdateBlockBounds(4, 4);
   edges.clear();
   const Path notched = {{4 * S + 200, 5 * S - 100}, {4 * S + 300, 5 * S}, {5 * S, 5 * S},
                         {5 * S, 4 * S}, {4 * S, 4 * S}, {4 * S, 5 * S}, {4 * S + 100, 5 * S}};
-  BlockSimplification::Execute(notched, edges);
+  BlockSimplification::Execute(notched, grid.BlockBounds(4, 4), edges);
   ASSERT_EQ(edges.size(), 2u);
   EXPECT_EQ(edges[0].size(), 2u);
   ASSERT_EQ(edges[1].size(), 2u);
@@ -82,6 +79,6 @@ TEST(BlockSimplificationTest, ExecuteKeepsOnlyOutlineOffSharedBorders) {
   EXPECT_EQ(edges[1][1], VectorEx::ToVector2f(notched[0]));
 
   edges.clear();
-  EXPECT_TRUE(BlockSimplification::Execute(Path{{1, 1}}, edges).empty());
+  EXPECT_TRUE(BlockSimplification::Execute(Path{{1, 1}}, grid.BlockBounds(4, 4), edges).empty());
   EXPECT_TRUE(edges.empty());
 }

@@ -51,9 +51,9 @@ TEST(TrunkGridTest, CellBoundsArePushedOutwardOnTheOuterBorder) {
   };
   for (const auto& c : cases) {
     TrunkGrid grid = MakeGrid(0.5f, c.res, c.res);
-    grid.UpdateBlockBounds(c.x, c.y);
-    EXPECT_EQ(BlockSimplification::currentLowerPoint, c.lower) << c.res << " " << c.x << "," << c.y;
-    EXPECT_EQ(BlockSimplification::currentUpperPoint, c.upper) << c.res << " " << c.x << "," << c.y;
+    const CellBounds cell = grid.BlockBounds(c.x, c.y);
+    EXPECT_EQ(cell.lower, c.lower) << c.res << " " << c.x << "," << c.y;
+    EXPECT_EQ(cell.upper, c.upper) << c.res << " " << c.x << "," << c.y;
   }
 }
 

@@ -39,7 +39,21 @@ std::string LongList(int n) {
   return s + "]";
 }
 
-class HostileScenes : public crowdig_test::AssetFolderTest {};
+class HostileScenes : public crowdig_test::AssetFolderTest {
+ protected:
+  // Loads scenes/bad.json as written; the loader's message, or "" when it loaded.
+  std::string LoadError() {
+    engine::World w(dir());
+    w.SetSceneList({"scenes/bad.json"});
+    try {
+      w.LoadSceneNow(0);
+    } catch (const engine::SceneLoadError& e) {
+      EXPECT_TRUE(w.roots().empty()) << "something half-loaded stayed";
+      return e.what();
+    }
+    return "";
+  }
+};
 
 TEST_F(HostileScenes, RefusedWithFileAndPlace) {
   struct Case {
@@ -73,15 +87,8 @@ TEST_F(HostileScenes, RefusedWithFileAndPlace) {
     std::filesystem::remove_all(dir_ / "scenes/bad.json");
     if (c.scene.empty()) std::filesystem::create_directories(dir_ / "scenes/bad.json");
     else Write("scenes/bad.json", c.scene);
-    engine::World w(dir());
-    w.SetSceneList({"scenes/bad.json"});
-    try {
-      w.LoadSceneNow(0);
-      ADD_FAILURE() << "loaded without complaint";
-    } catch (const engine::SceneLoadError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << "got " << e.what();
-    }
-    EXPECT_TRUE(w.roots().empty()) << "something half-loaded stayed";
+    const std::string msg = LoadError();
+    EXPECT_NE(msg.find(c.expected), std::string::npos) << (msg.empty() ? "loaded without complaint" : "got " + msg);
   }
   // The limits themselves load.
   Write("scenes/ok.json", NestedChildren(64));
@@ -110,17 +117,11 @@ TEST_F(HostileScenes, MessagesQuoteLongValuesCutShort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("scenes/bad.json", c.scene);
-    engine::World w(dir());
-    w.SetSceneList({"scenes/bad.json"});
-    try {
-      w.LoadSceneNow(0);
-      ADD_FAILURE() << "loaded without complaint";
-    } catch (const engine::SceneLoadError& e) {
-      const std::string msg = e.what();
-      EXPECT_NE(msg.find(c.expected), std::string::npos) << "got " << msg.substr(0, 400);
-      EXPECT_NE(msg.find("\u2026"), std::string::npos) << "the cut is marked";
-      EXPECT_LT(msg.size(), 1000u);
-    }
+    const std::string msg = LoadError();
+    ASSERT_FALSE(msg.empty()) << "loaded without complaint";
+    EXPECT_NE(msg.find(c.expected), std::string::npos) << "got " << msg.substr(0, 400);
+    EXPECT_NE(msg.find("\u2026"), std::string::npos) << "the cut is marked";
+    EXPECT_LT(msg.size(), 1000u);
   }
 }
 

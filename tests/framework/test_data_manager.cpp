@@ -312,9 +312,17 @@ TEST(DataManagerHex, RejectsMalformedText) {
   }
 }
 
-TEST(DataManagerReserved, SaveAndLoadDataStoreNothing) {
-  DataManager::SaveData(FreshProfileWithCycleA(), "GameData", "p.json");
-  EXPECT_EQ(DataManager::LoadData<PlayerGameProfile>("GameData", "p.json"), PlayerGameProfile{});
+// The reserved record hooks share the profile's key and file name; they must
+// not clobber the saved profile or leave a file behind.
+TEST_F(DataManagerTest, ReservedRecordHooksLeaveTheSavedProfileAlone) {
+  DataManager::SetPlayerGameProfileData(FreshProfileWithCycleA());
+  PlayerGameProfile other = FreshProfileWithCycleA();
+  other.coins = 99;
+  DataManager::SaveData(other, "GameData", "_playerGameProfile.json");
+  EXPECT_EQ(Prefs::GetString("GameData"), kFreshProfileText);
+  EXPECT_EQ(DataManager::LoadData<PlayerGameProfile>("GameData", "_playerGameProfile.json"), PlayerGameProfile{});
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().rfind("prefs.sqlite3", 0), 0u) << e.path();
 }
 
 TEST(Records, RvConfigsSerializeInDeclarationOrder) {

@@ -268,10 +268,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "levelDataParent is not set; point it at the object whose children are the levels"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(GameSceneTest, AuthoredSceneHasNoLevelProblems) {
-  Open();
-  EXPECT_TRUE(lm().ValidationProblems().empty());
-  EXPECT_EQ(lm().levels.size(), 4u);
+// The game as shipped, not the test fixture: all twelve levels pass the checks.
+TEST_F(GameSceneTest, ShippedSceneHasNoLevelProblems) {
+  world_ = std::make_unique<engine::World>(engine::Paths::AssetDir());
+  world_->SetSceneList({"scenes/boot.json", "scenes/game.json"});
+  world_->LoadSceneNow(kGameScene);
+  std::string problems;
+  for (const std::string& p : lm().ValidationProblems()) problems += p + "\n";
+  EXPECT_EQ(problems, "");
+  EXPECT_EQ(lm().levels.size(), 12u);
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
 }  // namespace

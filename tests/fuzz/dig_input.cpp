@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "digging/DigToolShape.h"
-#include "digging/TrunkGrid.h"
 #include "tools/dig/DigInput.h"
+#include "tools/dig/DigJob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DigInput in;
@@ -17,25 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (in.resolutionX * in.resolutionY > 64 || in.cuts.size() > 8 || in.segmentCount > 32) return 0;
   TrunkGrid grid;
-  grid.position = in.position;
-  grid.blockSize = in.blockSize;
-  grid.resolutionX = in.resolutionX;
-  grid.resolutionY = in.resolutionY;
-  grid.depth = in.depth;
-  grid.Initialize();
-  DigToolShape tool;
-  tool.diameter = in.diameter;
-  tool.segmentCount = in.segmentCount;
-  tool.touchMoveDistance = in.touchMoveDistance;
-  for (const DigInput::Cut& cut : in.cuts) {
-    tool.clipType = cut.clip;
-    const auto execute = [&](const IClip& clip) { grid.ExecuteClip(clip, cut.clip); };
-    if (cut.capsule) {
-      tool.previousTouchPoint = cut.from;
-      tool.ApplyTouch(TouchPhase::Moved, cut.to, execute);
-    } else {
-      tool.ApplyTouch(TouchPhase::Began, cut.from, execute);
-    }
-  }
+  RunDigJob(in, grid);
   return 0;
 }

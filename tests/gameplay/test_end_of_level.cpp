@@ -5,6 +5,8 @@
 #include "digging/DestructibleTrunk.h"
 #include "engine/Tween.h"
 #include "framework/DataManager.h"
+#include "engine/render/ParticleEmitter.h"
+#include "presentation/EOLConfettiGroup.h"
 
 namespace crowdig_test {
 namespace {
@@ -58,6 +60,19 @@ TEST_F(EndRunTest, FinishMovesTheCameraToItsEndPlaceAndEasesTheFieldOfView) {
   EXPECT_GT(cam->fieldOfView, startFov);
   EXPECT_LT(cam->fieldOfView, leader().EOLCameraFov);  // eased for one second only
   EXPECT_TRUE(cam->gameObject().GetComponents<engine::Tween>().empty());
+}
+
+// The shipped finish carries the confetti group; crossing it sets off every cannon.
+TEST_F(EndRunTest, FinishPlaysTheConfetti) {
+  Play();
+  MoveOffTrack();
+  const EOLConfettiGroup* group = world_->FindObjectOfType<EOLConfettiGroup>();
+  ASSERT_NE(group, nullptr);
+  const auto cannons = group->gameObject().GetComponentsInChildren<engine::ParticleEmitter>();
+  ASSERT_FALSE(cannons.empty());
+  for (const engine::ParticleEmitter* fx : cannons) EXPECT_FALSE(fx->IsPlaying()) << "confetti before the finish";
+  Finish();
+  for (const engine::ParticleEmitter* fx : cannons) EXPECT_TRUE(fx->IsPlaying()) << fx->gameObject().Path();
 }
 
 TEST_F(EndRunTest, SecondFinishWinsWithTheCrowdStillThere) {

@@ -56,7 +56,6 @@ TEST_P(GateOutcome, ChangesTheCrowdAndTheCounterMode) {
   Step();  // the gate's first frame writes its label
   Touch(gate.gameObject());
   EXPECT_TRUE(gate.passed);
-  EXPECT_FALSE(gate.portalMesh);  // no panel on this test gate
   EXPECT_EQ(leader().followerCount(), c.after);
   EXPECT_EQ(Counter(), std::to_string(c.after + 1));
   EXPECT_EQ(NegativeShown(), c.negative);

@@ -19,6 +19,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "../render/GpuTest.h"
 #include "app/Screenshot.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -102,18 +103,8 @@ std::vector<unsigned char> ToRgb(const std::vector<unsigned char>& rgba) {
   return rgb;
 }
 
-class GoldenTest : public ::testing::TestWithParam<Screen> {
+class GoldenTest : public engine::test::GpuTestOn<::testing::TestWithParam<Screen>> {
  protected:
-  static void SetUpTestSuite() {
-    // Kept until exit: tearing EGL down unloads the driver, whose leaks could
-    // then not be suppressed by module.
-    if (!context_ && error_.empty()) context_ = engine::GraphicsContext::CreateOffscreen(64, 64, &error_).release();
-  }
-  void SetUp() override {
-    if (!context_) GTEST_SKIP() << "no offscreen GL context on this machine: " << error_;
-    context_->MakeCurrent();
-  }
-
   // The picture top row first (the image reads back bottom-up), RGBA. Each
   // render starts on fresh saved data, as a first start of the game does.
   static std::vector<unsigned char> Render(const Screen& screen, std::string* error) {
@@ -140,9 +131,6 @@ class GoldenTest : public ::testing::TestWithParam<Screen> {
       std::copy_n(shot.image.row(shot.image.height() - 1 - y), row, top.data() + y * row);
     return top;
   }
-
-  static inline engine::GraphicsContext* context_ = nullptr;
-  static inline std::string error_;
 };
 
 TEST_P(GoldenTest, MatchesTheStoredPicture) {

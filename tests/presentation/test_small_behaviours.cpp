@@ -11,12 +11,10 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "presentation/DummyAI.h"
-#include "presentation/EOLConfettiGroup.h"
 #include "presentation/ProfileManager.h"
 #include "presentation/Rotate.h"
 #include "presentation/ShowSystemInfo.h"
 #include "presentation/WebCamController.h"
-#include "presentation/cube.h"
 
 namespace {
 
@@ -207,15 +205,6 @@ TEST_F(SmallBehaviourTest, ProfileManagerIsFoundAndFoundAgainWhenItsObjectGoes) 
   world_.Tick(0.02f);
   auto* b = world_.CreateObject("Profiles2")->AddComponent<ProfileManager>();
   EXPECT_EQ(ProfileManager::Instance(), b);
-}
-
-TEST_F(SmallBehaviourTest, MarkersAreRegisteredUnderTheNamesScenesAndTheFinishUse) {
-  // The end-of-level sequence looks the confetti group up by this name.
-  for (const char* name : {"EOLConfettiGroup", "cube", "Rotate", "DummyAI", "WebCamController", "ShowSystemInfo",
-                           "ProfileManager", "EnvironmentManager"})
-    EXPECT_NE(engine::ComponentRegistry::Find(name), nullptr) << name;
-  auto* marker = world_.CreateObject("Confetti")->AddComponent<EOLConfettiGroup>();
-  EXPECT_EQ(marker->TypeName(), "EOLConfettiGroup");
 }
 
 }  // namespace

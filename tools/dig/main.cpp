@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DigInput.h"
-#include "digging/DigToolShape.h"
+#include "DigJob.h"
 #include "digging/RenderTextureExtension.h"
 #include "digging/TrunkFaceMask.h"
 #include "digging/TrunkGrid.h"
@@ -121,39 +121,13 @@ int Dig(const DigInput& input, const std::string& inPath, const std::string& out
 
   TrunkGrid grid;
   grid.painter = mask.get();
-  grid.position = input.position;
-  grid.blockSize = input.blockSize;
-  grid.resolutionX = input.resolutionX;
-  grid.resolutionY = input.resolutionY;
-  grid.depth = input.depth;
-  grid.Initialize();
-
-  DigToolShape tool;
-  tool.diameter = input.diameter;
-  tool.segmentCount = input.segmentCount;
-  tool.touchMoveDistance = input.touchMoveDistance;
-  int applied = 0, skipped = 0;
-  for (size_t i = 0; i < input.cuts.size(); ++i) {
-    const DigInput::Cut& cut = input.cuts[i];
-    tool.clipType = cut.clip;
-    const auto execute = [&](const IClip& clip) { grid.ExecuteClip(clip, cut.clip); };
-    bool done;
-    if (cut.capsule) {
-      // A moved touch whose previous cut ended at the capsule's start.
-      tool.previousTouchPoint = cut.from;
-      done = tool.ApplyTouch(TouchPhase::Moved, cut.to, execute);
-    } else {
-      done = tool.ApplyTouch(TouchPhase::Began, cut.from, execute);
-    }
-    if (done) {
-      ++applied;
-    } else {
-      ++skipped;
-      std::cerr << "crowdig-dig: " << inPath << ": cuts[" << i
-                << "] is not longer than tool.touchMoveDistance and was not cut; lengthen it or lower "
-                   "touchMoveDistance\n";
-    }
-  }
+  const DigJobResult job = RunDigJob(input, grid);
+  const int applied = job.applied;
+  const int skipped = static_cast<int>(job.skipped.size());
+  for (size_t i : job.skipped)
+    std::cerr << "crowdig-dig: " << inPath << ": cuts[" << i
+              << "] is not longer than tool.touchMoveDistance and was not cut; lengthen it or lower "
+                 "touchMoveDistance\n";
 
   std::ofstream out(outPath);
   if (!out) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "../../render/GpuTest.h"
 #include "app/Screenshot.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -16,16 +17,11 @@
 
 namespace {
 
-class ScreenshotTest : public ::testing::Test {
+class ScreenshotTest : public engine::test::GpuTest {
  protected:
-  static void SetUpTestSuite() {
-    // Kept until exit: tearing EGL down unloads the driver, whose leaks could
-    // then not be suppressed by module.
-    if (!context_ && error_.empty()) context_ = engine::GraphicsContext::CreateOffscreen(64, 64, &error_).release();
-  }
   void SetUp() override {
-    if (!context_) GTEST_SKIP() << "no offscreen GL context on this machine: " << error_;
-    context_->MakeCurrent();
+    engine::test::GpuTest::SetUp();
+    if (!context_) return;  // skipped
     dir_ = std::filesystem::temp_directory_path() / ("crowdig_shots_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     engine::Paths::SetDataDir(dir_.string());
@@ -68,8 +64,6 @@ class ScreenshotTest : public ::testing::Test {
     return d / static_cast<double>(a.pixels().size());
   }
 
-  static inline engine::GraphicsContext* context_ = nullptr;
-  static inline std::string error_;
   std::filesystem::path dir_;
 };
 
