@@ -363,49 +363,51 @@ engine::Routine PlayerControl::PortalCooldown() {
 
 // ---- formation -------------------------------------------------------------
 
+SlotBook& PlayerControl::Slots() const {
+  const engine::GameObject* holder = spawnPointsHolder.get();
+  const engine::Transform* h = holder ? &holder->transform() : nullptr;
+  if (!slots_.BuiltFor(h)) slots_.Build(h, &transform());
+  return slots_;
+}
+
 SpawnPosition PlayerControl::GetNewSpawnPosition() const {
   SpawnPosition s;
   const Vector3 leader = transform().position();
   s.realPos = leader;
-  float best = 9999.0f;
-  if (const engine::GameObject* holder = spawnPointsHolder.get()) {
-    for (const engine::Transform* marker : holder->transform().children()) {
-      // Local y is the occupancy flag: only exactly 0 is free.
-      if (marker->localPosition().y != 0.0f) continue;
-      const Vector3 at = marker->position();
-      const float d = glm::distance(leader, at);
-      if (d < best) {
-        best = d;
-        s.realPos = at;
-        s.localPos = marker->localPosition();
-      }
-    }
+  const SlotBook& book = Slots();
+  if (const int i = book.Nearest(leader); i >= 0) {
+    s.realPos = book.WorldPosition(i);
+    s.localPos = book.slot(i).local;
   }
   s.realPos.y = leader.y;
   return s;
 }
 
 engine::Transform* PlayerControl::GetSpawn(const Vector3& localPos) const {
-  const engine::GameObject* holder = spawnPointsHolder.get();
-  if (!holder) return nullptr;
-  for (engine::Transform* marker : holder->transform().children()) {
-    const Vector3& p = marker->localPosition();
-    if (p.x == localPos.x && p.z == localPos.z) return marker;
-  }
-  return nullptr;
+  const SlotBook& book = Slots();
+  const int i = book.Find(localPos);
+  return i < 0 ? nullptr : book.slot(i).marker;
+}
+
+bool PlayerControl::FindSlot(const Vector3& localPos, engine::GameObject*& holder, Vector3& local) const {
+  const SlotBook& book = Slots();
+  const int i = book.Find(localPos);
+  if (i < 0 || !book.holder()) return false;
+  holder = &book.holder()->gameObject();
+  const SlotBook::Slot& slot = book.slot(i);
+  local = slot.marker ? slot.marker->localPosition() : slot.local;
+  return true;
 }
 
 void PlayerControl::OccupySpawnPosition(const Vector3& localPos) {
-  // No marker there (a crowd larger than the formation): nothing to mark.
-  engine::Transform* marker = GetSpawn(localPos);
-  if (!marker) return;
-  marker->SetLocalPosition(Vector3(marker->localPosition().x, -1.0f, marker->localPosition().z));
+  // No slot there (a crowd larger than the formation): nothing to mark.
+  SlotBook& book = Slots();
+  if (const int i = book.Find(localPos); i >= 0) book.Take(i);
 }
 
 void PlayerControl::FreeSpawnPosition(const Vector3& localPos) {
-  engine::Transform* marker = GetSpawn(localPos);
-  if (!marker) return;
-  marker->SetLocalPosition(Vector3(marker->localPosition().x, 0.0f, marker->localPosition().z));
+  SlotBook& book = Slots();
+  if (const int i = book.Find(localPos); i >= 0) book.Free(i);
 }
 
 void PlayerControl::PoolFollowers() {
@@ -483,11 +485,12 @@ void PlayerControl::DeSpawnFollowers(int count) {
 
 void PlayerControl::DeSpawnFollower(engine::GameObject* followerObj, bool updateUI) {
   if (!followerObj) return;
-  auto it = std::find_if(activeFollowers.begin(), activeFollowers.end(),
+  // From the back: removals from the end of the crowd find theirs at once.
+  auto it = std::find_if(activeFollowers.rbegin(), activeFollowers.rend(),
                          [&](const engine::Ref<engine::GameObject>& r) { return r.get() == followerObj; });
   // Not in the crowd (a second hazard contact of a follower already removed).
-  if (it == activeFollowers.end()) return;
-  activeFollowers.erase(it);
+  if (it == activeFollowers.rend()) return;
+  activeFollowers.erase(std::next(it).base());
   followerPool.emplace_back(followerObj);
   FollowerControl* fc = followerObj->GetComponent<FollowerControl>();
   FreeSpawnPosition(fc->m_spawnPos);
