@@ -99,24 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         RingsCase{2, 1, 0.42f, 6, 12, {0, 0, 0.84f}, {0.42f, 0, 0.727f}, {-0.42f, 0, 0.727f}},
         RingsCase{1, 2, 1.0f, 4, 12, {0.707f, 0, 0.707f}, {0.707f, 0, -0.707f}, {-1.414f, 0, 1.414f}},
         RingsCase{3, 1, 0.5f, 1, 3, {1.299f, 0, 0.75f}, {0, 0, -1.5f}, {-1.299f, 0, 0.75f}},
-        // The shipped continuation: rings 9 to 32, enough for 3000 followers.
+        // The eight rings the game's formation was once placed by hand with.
+        RingsCase{1, 8, 0.42f, 6, 216, {0.21f, 0, 0.364f}, {0.42f, 0, 0}, {-0.439f, 0, 3.331f}},
+        // Past those, up to the shipped 32 rings: enough for 3000 followers.
         RingsCase{9, 24, 0.42f, 6, 2952, {0.22f, 0, 3.774f}, {0.656f, 0, 3.723f}, {-0.44f, 0, 13.433f}},
         RingsCase{4, 0, 0.42f, 6, 0, {}, {}, {}}));
-
-// The rings carry on the hand-placed formation: its eight rings are exactly
-// what the setting gives for rings 1 to 8.
-TEST_F(LeaderTest, AuthoredMarkersAreTheFirstEightRings) {
-  const engine::Transform& holder = leader().spawnPointsHolder->transform();
-  const std::vector<Vector3> rings = SpawnRings::SlotPositions(1, 8, 0.42f, 6);
-  ASSERT_EQ(holder.childCount(), rings.size());
-  for (size_t i = 0; i < rings.size(); ++i) {
-    EXPECT_EQ(holder.GetChild(i)->localPosition().x, rings[i].x) << "slot " << i;
-    EXPECT_EQ(holder.GetChild(i)->localPosition().z, rings[i].z) << "slot " << i;
-  }
-  const SpawnRings* more = leader().spawnPointsHolder->GetComponent<SpawnRings>();
-  ASSERT_NE(more, nullptr);
-  EXPECT_EQ(more->firstRing, 9);
-}
 
 // The first `count` slots followers take from the empty shipped formation,
 // found the plain way: every free slot measured from the leader, the nearest
@@ -176,9 +163,10 @@ void ExpectDistinctNearestSlots(PlayerControl& leader) {
 struct FillCase {
   const char* name;
   int crowd;
-  // The hand-placed markers alone: the very slots a search over every
-  // marker picks, in order (ties between mirrored slots included).
-  bool markersOnly;
+  // Within the first eight rings: the very slots a search over every slot
+  // picks, in order, ties between mirrored slots included (further out,
+  // slots a hair apart may come in either order).
+  bool sameAsEverySlotSearch;
 };
 void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 class FormationFill : public LeaderTest, public ::testing::WithParamInterface<FillCase> {};
@@ -188,7 +176,7 @@ TEST_P(FormationFill, EachNewFollowerTakesTheNearestFreeSlot) {
   const std::vector<Vector3> expected = SearchEverySlot(leader(), static_cast<size_t>(c.crowd));
   Spawn(c.crowd);
   ExpectDistinctNearestSlots(leader());
-  if (!c.markersOnly) return;
+  if (!c.sameAsEverySlotSearch) return;
   const auto& crowd = leader().ActiveFollowers();
   for (size_t i = 0; i < crowd.size(); ++i) {
     const FollowerControl* fc = crowd[i]->GetComponent<FollowerControl>();
@@ -198,7 +186,7 @@ TEST_P(FormationFill, EachNewFollowerTakesTheNearestFreeSlot) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Table, FormationFill,
-                         ::testing::Values(FillCase{"Pool", 190, true}, FillCase{"AllMarkers", 216, true},
+                         ::testing::Values(FillCase{"Pool", 190, true}, FillCase{"EightRings", 216, true},
                                            FillCase{"IntoTheRings", 700, false},
                                            FillCase{"PastEverySlot", 3200, false}),
                          [](const auto& info) { return std::string(info.param.name); });
