@@ -70,14 +70,16 @@ void FollowerControl::FixedUpdate() {
   }
   engine::Transform* model = animationPlayer ? &animationPlayer->transform() : nullptr;
   if (!model) return;
-  model->SetLocalPosition(Vector3(0));
+  // Written only when it changes: an unchanged model keeps its kept world
+  // matrix, which a crowd standing straight would otherwise redo every step.
+  if (model->localPosition() != Vector3(0)) model->SetLocalPosition(Vector3(0));
+  engine::Quaternion turn(1, 0, 0, 0);
   if (gm->activeState == GameState::InGame) {
     const float h = gm->joystick ? gm->joystick->Horizontal() : 0.0f;
     const int r = engine::Random::Range(15, 30);
-    model->SetLocalRotation(glm::angleAxis(glm::radians(h * static_cast<float>(r + 20)), Vector3(0, 1, 0)));
-  } else {
-    model->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+    turn = glm::normalize(glm::angleAxis(glm::radians(h * static_cast<float>(r + 20)), Vector3(0, 1, 0)));
   }
+  if (model->localRotation() != turn) model->SetLocalRotation(turn);
 }
 
 void FollowerControl::PopIn() {
