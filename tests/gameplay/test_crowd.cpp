@@ -37,6 +37,47 @@ TEST_F(SlotTest, NearestFreeMarkerWinsAndTiesGoToTheEarlierChild) {
   EXPECT_FLOAT_EQ(s.realPos.z, -1.0f);
 }
 
+// Takes and frees in any order: the search always answers the nearest free
+// slot (slots taken out of turn, freed twice or freed while free included).
+struct SlotOpsCase {
+  const char* name;
+  std::vector<int> ops;  // +k takes the marker at distance k, -k frees it
+  float nearest;         // distance of the slot the search gives after them; 0 for none
+};
+void PrintTo(const SlotOpsCase& c, std::ostream* os) { *os << c.name; }
+class SlotOps : public SlotTest, public ::testing::WithParamInterface<SlotOpsCase> {};
+TEST_P(SlotOps, SearchGivesTheNearestFreeSlot) {
+  Slots({{0, 0, 3}, {0, 0, 1}, {0, 0, 2}});
+  for (int op : GetParam().ops) {
+    const Vector3 at(0, 0, static_cast<float>(std::abs(op)));
+    if (op > 0) leader().OccupySpawnPosition(at);
+    else leader().FreeSpawnPosition(at);
+    leader().GetNewSpawnPosition();  // a search between the steps, as play makes them
+  }
+  EXPECT_EQ(leader().GetNewSpawnPosition().localPos.z, GetParam().nearest);
+}
+INSTANTIATE_TEST_SUITE_P(Table, SlotOps,
+                         ::testing::Values(SlotOpsCase{"NothingTaken", {}, 1}, SlotOpsCase{"NearestTaken", {1}, 2},
+                                           SlotOpsCase{"TakenOutOfTurn", {2}, 1}, SlotOpsCase{"TwoTaken", {2, 1}, 3},
+                                           SlotOpsCase{"FreedAgain", {2, 1, -2}, 2},
+                                           SlotOpsCase{"FreedTwiceThenTaken", {1, -1, -1, 1}, 2},
+                                           SlotOpsCase{"FreeingAFreeSlot", {-3, -3, 1, 2}, 3},
+                                           SlotOpsCase{"AllTaken", {3, 1, 2}, 0},
+                                           SlotOpsCase{"AllTakenThenTheFarthestFreed", {3, 1, 2, -3}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Slots that do not ride on the leader are measured from where it is now.
+TEST_F(SlotTest, HolderLeftBehindIsMeasuredFromTheLeadersPlaceNow) {
+  MoveOffTrack();
+  engine::GameObject* holder = world_->CreateObject("StandingSlots");
+  holder->transform().SetPosition(Vector3(200, 0, 0));
+  for (float z : {1.0f, 10.0f}) world_->CreateObject("Slot", &holder->transform())->transform().SetLocalPosition(Vector3(0, 0, z));
+  leader().spawnPointsHolder = holder;
+  EXPECT_EQ(leader().GetNewSpawnPosition().localPos.z, 1.0f);
+  leader().transform().SetPosition(Vector3(200, 0, 9));
+  EXPECT_EQ(leader().GetNewSpawnPosition().localPos.z, 10.0f);
+}
+
 TEST_F(SlotTest, MarkerOffHeightZeroIsNeverChosen) {
   Slots({{0, 0.001f, 0.5f}, {0, -1, 0.6f}, {3, 0, 3}});
   EXPECT_EQ(leader().GetNewSpawnPosition().localPos, Vector3(3, 0, 3));
