@@ -94,6 +94,11 @@ void PlayerControl::CollectSceneProblems(std::vector<std::string>& problems) con
   need(followerTemplate != nullptr, "followerTemplate is empty; set it to \"@templates/follower.json\"");
   need(splatterDecal != nullptr, "splatterDecal is empty; set it to a decal template");
   need(spawnPointsHolder.get(), "spawnPointsHolder is empty; point it at the parent of the slot markers");
+  if (const engine::GameObject* holder = spawnPointsHolder.get()) {
+    const SpawnRings* rings = holder->GetComponent<SpawnRings>();
+    need(holder->transform().childCount() > 0 || (rings && rings->rings > 0),
+         "spawnPointsHolder has no slots; give it SpawnPoint children or a SpawnRings with rings above 0");
+  }
   need(boundaryCol.get(), "boundaryCol is empty; point it at the crowd's boundary sphere");
   need(EOLCamera.get(), "EOLCamera is empty; point it at the node that marks the finish camera position");
   need(GetComponent<engine::Rigidbody>(), "needs a Rigidbody on the leader's object to move");

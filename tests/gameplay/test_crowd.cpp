@@ -78,6 +78,22 @@ TEST_F(SlotTest, HolderLeftBehindIsMeasuredFromTheLeadersPlaceNow) {
   EXPECT_EQ(leader().GetNewSpawnPosition().localPos.z, 10.0f);
 }
 
+TEST(FormationScene, HolderWithoutSlotsIsRefused) {
+  for (const int rings : {0, 3}) {
+    engine::World w;
+    engine::GameObject* leaderObj = w.CreateObject("Leader");
+    auto* leader = leaderObj->AddComponent<PlayerControl>();
+    engine::GameObject* holder = w.CreateObject("Slots", &leaderObj->transform());
+    holder->AddComponent<SpawnRings>()->rings = rings;
+    leader->spawnPointsHolder = holder;
+    std::vector<std::string> problems;
+    leader->CollectSceneProblems(problems);
+    const bool refused = std::any_of(problems.begin(), problems.end(),
+                                     [](const std::string& p) { return p.find("has no slots") != std::string::npos; });
+    EXPECT_EQ(refused, rings == 0) << rings << " rings";
+  }
+}
+
 TEST_F(SlotTest, MarkerOffHeightZeroIsNeverChosen) {
   Slots({{0, 0.001f, 0.5f}, {0, -1, 0.6f}, {3, 0, 3}});
   EXPECT_EQ(leader().GetNewSpawnPosition().localPos, Vector3(3, 0, 3));
