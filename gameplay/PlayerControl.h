@@ -84,6 +84,8 @@ class PlayerControl : public Framework::LeaderState {
 
   // ---- formation ----
   SpawnPosition GetNewSpawnPosition() const;
+  // The marker object of the slot at that place; a ring slot has none
+  // (FindSlot finds both kinds).
   engine::Transform* GetSpawn(const engine::Vector3& localPos) const;
   void OccupySpawnPosition(const engine::Vector3& localPos);
   void FreeSpawnPosition(const engine::Vector3& localPos);
