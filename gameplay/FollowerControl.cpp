@@ -3,7 +3,6 @@
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "framework/GameManager.h"
-#include "gameplay/PlayerControl.h"
 
 CROWDIG_REGISTER_COMPONENT(FollowerControl);
 
@@ -13,13 +12,15 @@ using Framework::GameState;
 
 void FollowerControl::SetLeader(engine::Transform* t) {
   leader = t ? &t->gameObject() : nullptr;
-  player = t ? t->gameObject().GetComponent<PlayerControl>() : nullptr;
+  player = t ? t->gameObject().GetComponent<Framework::LeaderState>() : nullptr;
 }
 
 void FollowerControl::WalkToNewPosition() {
   isRepositioning = true;
-  engine::Transform* marker = player ? player->GetSpawn(m_spawnPos) : nullptr;
-  repositionTarget = marker ? &marker->gameObject() : nullptr;
+  // Found once here: the frames then follow the slot without a search.
+  engine::GameObject* holder = nullptr;
+  if (!player || !player->FindSlot(m_spawnPos, holder, repositionLocal_)) holder = nullptr;
+  repositionTarget = holder;
 }
 
 engine::Routine FollowerControl::DelayedAnimationStart(engine::AnimationTransition anim) {
@@ -49,10 +50,10 @@ void FollowerControl::FixedUpdate() {
   GameManager* gm = GameManager::Instance();
   // Outside play followers stand still; a pooled copy has no leader yet.
   if (!gm || gm->activeState == GameState::NotInGame) return;
-  PlayerControl* p = player.get();
+  const Framework::LeaderState* p = player.get();
   if (!p) return;
   const float dt = engine::Time::deltaTime();
-  const Vector3 target = transform().position() + Vector3(p->steer, 0, 1) * dt * p->m_Speed;
+  const Vector3 target = transform().position() + Vector3(p->Steer(), 0, 1) * dt * p->Speed();
   if (rb) rb->MovePosition(target);
   else transform().SetPosition(target);
   if (!isActive) return;
@@ -69,14 +70,16 @@ void FollowerControl::FixedUpdate() {
   }
   engine::Transform* model = animationPlayer ? &animationPlayer->transform() : nullptr;
   if (!model) return;
-  model->SetLocalPosition(Vector3(0));
+  // Written only when it changes: an unchanged model keeps its kept world
+  // matrix, which a crowd standing straight would otherwise redo every step.
+  if (model->localPosition() != Vector3(0)) model->SetLocalPosition(Vector3(0));
+  engine::Quaternion turn(1, 0, 0, 0);
   if (gm->activeState == GameState::InGame) {
     const float h = gm->joystick ? gm->joystick->Horizontal() : 0.0f;
     const int r = engine::Random::Range(15, 30);
-    model->SetLocalRotation(glm::angleAxis(glm::radians(h * static_cast<float>(r + 20)), Vector3(0, 1, 0)));
-  } else {
-    model->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+    turn = glm::normalize(glm::angleAxis(glm::radians(h * static_cast<float>(r + 20)), Vector3(0, 1, 0)));
   }
+  if (model->localRotation() != turn) model->SetLocalRotation(turn);
 }
 
 void FollowerControl::PopIn() {
@@ -103,12 +106,12 @@ void FollowerControl::StepPopIn(float dt) {
 
 void FollowerControl::Update() {
   StepPopIn(engine::Time::deltaTime());
-  const engine::GameObject* marker = repositionTarget.get();
-  if (!marker) return;
+  const engine::GameObject* holder = repositionTarget.get();
+  if (!holder) return;
   const float dt = engine::Time::deltaTime();
   if (isRepositioning) {
     repositionTimer += dt;
-    const Vector3 m = marker->transform().position();
+    const Vector3 m = holder->transform().TransformPoint(repositionLocal_);
     const Vector3 q = transform().position();
     const Vector3 target(m.x, q.y, m.z + 0.2f);
     transform().SetPosition(q + (target - q) * engine::Clamp01(9.0f * dt));
@@ -116,7 +119,7 @@ void FollowerControl::Update() {
   // The timer never resets, so after the first walk the follower is held on
   // its marker every frame and later walks land at once.
   if (repositionTimer >= kWalkSeconds) {
-    const Vector3 m = marker->transform().position();
+    const Vector3 m = holder->transform().TransformPoint(repositionLocal_);
     transform().SetPosition(Vector3(m.x, transform().position().y, m.z));
     isRepositioning = false;
   }

@@ -12,8 +12,7 @@
 #include "engine/Reflect.h"
 #include "engine/render/Animator.h"
 #include "engine/render/CharacterModel.h"
-
-class PlayerControl;
+#include "framework/LeaderState.h"
 
 class FollowerControl : public engine::Component {
  public:
@@ -21,7 +20,7 @@ class FollowerControl : public engine::Component {
   static constexpr float kPopSeconds = 0.25f;  // a new follower grows to its size
 
   engine::Ref<engine::GameObject> leader;
-  engine::Ref<PlayerControl> player;
+  engine::Ref<Framework::LeaderState> player;
   engine::Ref<engine::Animator> animationPlayer;
   engine::AnimationTransition runDefualtAnimation;
   engine::AnimationTransition runEatingAnimation;
@@ -56,7 +55,10 @@ class FollowerControl : public engine::Component {
  private:
   engine::Ref<engine::Rigidbody> rb;
   bool isRepositioning = false;
+  // The slot to walk to: the object the slots hang under, and the slot's
+  // place there (an authored marker or a ring slot alike).
   engine::Ref<engine::GameObject> repositionTarget;
+  engine::Vector3 repositionLocal_{0.0f};
   float repositionTimer = 0.0f;
   engine::Ref<engine::CharacterModel> m_renderer;
   float popTimer_ = -1.0f;  // below 0: not popping

@@ -94,6 +94,11 @@ void PlayerControl::CollectSceneProblems(std::vector<std::string>& problems) con
   need(followerTemplate != nullptr, "followerTemplate is empty; set it to \"@templates/follower.json\"");
   need(splatterDecal != nullptr, "splatterDecal is empty; set it to a decal template");
   need(spawnPointsHolder.get(), "spawnPointsHolder is empty; point it at the parent of the slot markers");
+  if (const engine::GameObject* holder = spawnPointsHolder.get()) {
+    const SpawnRings* rings = holder->GetComponent<SpawnRings>();
+    need(holder->transform().childCount() > 0 || (rings && rings->rings > 0),
+         "spawnPointsHolder has no slots; give it SpawnPoint children or a SpawnRings with rings above 0");
+  }
   need(boundaryCol.get(), "boundaryCol is empty; point it at the crowd's boundary sphere");
   need(EOLCamera.get(), "EOLCamera is empty; point it at the node that marks the finish camera position");
   need(GetComponent<engine::Rigidbody>(), "needs a Rigidbody on the leader's object to move");
@@ -363,49 +368,51 @@ engine::Routine PlayerControl::PortalCooldown() {
 
 // ---- formation -------------------------------------------------------------
 
+SlotBook& PlayerControl::Slots() const {
+  const engine::GameObject* holder = spawnPointsHolder.get();
+  const engine::Transform* h = holder ? &holder->transform() : nullptr;
+  if (!slots_.BuiltFor(h)) slots_.Build(h, &transform());
+  return slots_;
+}
+
 SpawnPosition PlayerControl::GetNewSpawnPosition() const {
   SpawnPosition s;
   const Vector3 leader = transform().position();
   s.realPos = leader;
-  float best = 9999.0f;
-  if (const engine::GameObject* holder = spawnPointsHolder.get()) {
-    for (const engine::Transform* marker : holder->transform().children()) {
-      // Local y is the occupancy flag: only exactly 0 is free.
-      if (marker->localPosition().y != 0.0f) continue;
-      const Vector3 at = marker->position();
-      const float d = glm::distance(leader, at);
-      if (d < best) {
-        best = d;
-        s.realPos = at;
-        s.localPos = marker->localPosition();
-      }
-    }
+  const SlotBook& book = Slots();
+  if (const int i = book.Nearest(leader); i >= 0) {
+    s.realPos = book.WorldPosition(i);
+    s.localPos = book.slot(i).local;
   }
   s.realPos.y = leader.y;
   return s;
 }
 
 engine::Transform* PlayerControl::GetSpawn(const Vector3& localPos) const {
-  const engine::GameObject* holder = spawnPointsHolder.get();
-  if (!holder) return nullptr;
-  for (engine::Transform* marker : holder->transform().children()) {
-    const Vector3& p = marker->localPosition();
-    if (p.x == localPos.x && p.z == localPos.z) return marker;
-  }
-  return nullptr;
+  const SlotBook& book = Slots();
+  const int i = book.Find(localPos);
+  return i < 0 ? nullptr : book.slot(i).marker;
+}
+
+bool PlayerControl::FindSlot(const Vector3& localPos, engine::GameObject*& holder, Vector3& local) const {
+  const SlotBook& book = Slots();
+  const int i = book.Find(localPos);
+  if (i < 0 || !book.holder()) return false;
+  holder = &book.holder()->gameObject();
+  const SlotBook::Slot& slot = book.slot(i);
+  local = slot.marker ? slot.marker->localPosition() : slot.local;
+  return true;
 }
 
 void PlayerControl::OccupySpawnPosition(const Vector3& localPos) {
-  // No marker there (a crowd larger than the formation): nothing to mark.
-  engine::Transform* marker = GetSpawn(localPos);
-  if (!marker) return;
-  marker->SetLocalPosition(Vector3(marker->localPosition().x, -1.0f, marker->localPosition().z));
+  // No slot there (a crowd larger than the formation): nothing to mark.
+  SlotBook& book = Slots();
+  if (const int i = book.Find(localPos); i >= 0) book.Take(i);
 }
 
 void PlayerControl::FreeSpawnPosition(const Vector3& localPos) {
-  engine::Transform* marker = GetSpawn(localPos);
-  if (!marker) return;
-  marker->SetLocalPosition(Vector3(marker->localPosition().x, 0.0f, marker->localPosition().z));
+  SlotBook& book = Slots();
+  if (const int i = book.Find(localPos); i >= 0) book.Free(i);
 }
 
 void PlayerControl::PoolFollowers() {
@@ -483,11 +490,12 @@ void PlayerControl::DeSpawnFollowers(int count) {
 
 void PlayerControl::DeSpawnFollower(engine::GameObject* followerObj, bool updateUI) {
   if (!followerObj) return;
-  auto it = std::find_if(activeFollowers.begin(), activeFollowers.end(),
+  // From the back: removals from the end of the crowd find theirs at once.
+  auto it = std::find_if(activeFollowers.rbegin(), activeFollowers.rend(),
                          [&](const engine::Ref<engine::GameObject>& r) { return r.get() == followerObj; });
   // Not in the crowd (a second hazard contact of a follower already removed).
-  if (it == activeFollowers.end()) return;
-  activeFollowers.erase(it);
+  if (it == activeFollowers.rend()) return;
+  activeFollowers.erase(std::next(it).base());
   followerPool.emplace_back(followerObj);
   FollowerControl* fc = followerObj->GetComponent<FollowerControl>();
   FreeSpawnPosition(fc->m_spawnPos);

@@ -19,6 +19,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SceneCamera.h"
 #include "framework/LeaderState.h"
+#include "gameplay/SpawnPoint.h"
 #include "gameplay/SpawnPosition.h"
 
 class PlayerControl : public Framework::LeaderState {
@@ -65,6 +66,9 @@ class PlayerControl : public Framework::LeaderState {
   void CollectSceneProblems(std::vector<std::string>& problems) const override;
 
   bool IsEating() const override { return clipper && clipper->currentPlatform; }
+  float Steer() const override { return steer; }
+  float Speed() const override { return m_Speed; }
+  bool FindSlot(const engine::Vector3& localPos, engine::GameObject*& holder, engine::Vector3& local) const override;
   float CurrentSpawnPeriod() const { return followerSpawnPeriod; }
   void UpdateSpawnPeriod(float val) { followerSpawnPeriod = val; }
   void UpdateParticleFX();
@@ -80,6 +84,8 @@ class PlayerControl : public Framework::LeaderState {
 
   // ---- formation ----
   SpawnPosition GetNewSpawnPosition() const;
+  // The marker object of the slot at that place; a ring slot has none
+  // (FindSlot finds both kinds).
   engine::Transform* GetSpawn(const engine::Vector3& localPos) const;
   void OccupySpawnPosition(const engine::Vector3& localPos);
   void FreeSpawnPosition(const engine::Vector3& localPos);
@@ -92,7 +98,7 @@ class PlayerControl : public Framework::LeaderState {
   // ---- crowd ----
   void SpawnFollower();
   void DeSpawnFollowers(int count);
-  void DeSpawnFollower(engine::GameObject* followerObj, bool updateUI);
+  void DeSpawnFollower(engine::GameObject* followerObj, bool updateUI) override;
   void ReformFollowers();
   void UpdateFollowerCountUI();
   void PositiveCounterUI();
@@ -141,6 +147,8 @@ class PlayerControl : public Framework::LeaderState {
   engine::Transform* ModelNode() const;
   engine::Transform* LeaderParent() const;
   void MoveCameraTo(const engine::Vector3& localTarget, float fovTarget);
+  // The slots of the current holder, read again when the holder changed.
+  SlotBook& Slots() const;
 
   std::vector<engine::Ref<engine::GameObject>> activeFollowers;
   std::vector<engine::Ref<engine::GameObject>> followerPool;
@@ -163,6 +171,7 @@ class PlayerControl : public Framework::LeaderState {
   engine::Ref<engine::ParticleEmitter> confettiInstance1;
   engine::Ref<engine::ParticleEmitter> confettiInstance2;
   bool reformed = false;
+  mutable SlotBook slots_;
 
   // Food volumes the leader is inside, with how many of each trunk's
   // volumes: a trunk that touches the current one is entered while the

@@ -102,12 +102,15 @@ BENCHMARK(BM_CrowdTick)->Arg(0)->Arg(190)->Arg(1000)->Arg(3000)->Unit(benchmark:
 // The slowest frame among the spawn and the frames after it (spawn effects
 // end, followers settle), for a gate that takes the crowd from 1 to 3000.
 void BM_GateAdds2999(benchmark::State& state) {
-  double worst = 0;
+  double worst = 0, spawn = 0, first = 0;
   for (auto _ : state) {
     CrowdScene scene(1);
     auto t0 = Clock::now();
     scene.Grow(2999);
+    spawn = Seconds(t0);
+    const auto t1 = Clock::now();
     scene.Tick();
+    first = Seconds(t1);
     worst = std::max(worst, Seconds(t0));
     for (int f = 0; f < 60; ++f) {
       t0 = Clock::now();
@@ -116,6 +119,9 @@ void BM_GateAdds2999(benchmark::State& state) {
     }
   }
   state.counters["worst_frame_ms"] = worst * 1e3;
+  // The gate's frame in two: the spawns themselves, then the tick that starts them.
+  state.counters["spawn_ms"] = spawn * 1e3;
+  state.counters["first_tick_ms"] = first * 1e3;
 }
 BENCHMARK(BM_GateAdds2999)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,7 @@
 // Formation slots, the pool, the boundary, the food timer and the
 // followers' delayed runs.
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "LeaderFixture.h"
@@ -35,6 +37,63 @@ TEST_F(SlotTest, NearestFreeMarkerWinsAndTiesGoToTheEarlierChild) {
   EXPECT_FLOAT_EQ(s.realPos.z, -1.0f);
 }
 
+// Takes and frees in any order: the search always answers the nearest free
+// slot (slots taken out of turn, freed twice or freed while free included).
+struct SlotOpsCase {
+  const char* name;
+  std::vector<int> ops;  // +k takes the marker at distance k, -k frees it
+  float nearest;         // distance of the slot the search gives after them; 0 for none
+};
+void PrintTo(const SlotOpsCase& c, std::ostream* os) { *os << c.name; }
+class SlotOps : public SlotTest, public ::testing::WithParamInterface<SlotOpsCase> {};
+TEST_P(SlotOps, SearchGivesTheNearestFreeSlot) {
+  Slots({{0, 0, 3}, {0, 0, 1}, {0, 0, 2}});
+  for (int op : GetParam().ops) {
+    const Vector3 at(0, 0, static_cast<float>(std::abs(op)));
+    if (op > 0) leader().OccupySpawnPosition(at);
+    else leader().FreeSpawnPosition(at);
+    leader().GetNewSpawnPosition();  // a search between the steps, as play makes them
+  }
+  EXPECT_EQ(leader().GetNewSpawnPosition().localPos.z, GetParam().nearest);
+}
+INSTANTIATE_TEST_SUITE_P(Table, SlotOps,
+                         ::testing::Values(SlotOpsCase{"NothingTaken", {}, 1}, SlotOpsCase{"NearestTaken", {1}, 2},
+                                           SlotOpsCase{"TakenOutOfTurn", {2}, 1}, SlotOpsCase{"TwoTaken", {2, 1}, 3},
+                                           SlotOpsCase{"FreedAgain", {2, 1, -2}, 2},
+                                           SlotOpsCase{"FreedTwiceThenTaken", {1, -1, -1, 1}, 2},
+                                           SlotOpsCase{"FreeingAFreeSlot", {-3, -3, 1, 2}, 3},
+                                           SlotOpsCase{"AllTaken", {3, 1, 2}, 0},
+                                           SlotOpsCase{"AllTakenThenTheFarthestFreed", {3, 1, 2, -3}, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Slots that do not ride on the leader are measured from where it is now.
+TEST_F(SlotTest, HolderLeftBehindIsMeasuredFromTheLeadersPlaceNow) {
+  MoveOffTrack();
+  engine::GameObject* holder = world_->CreateObject("StandingSlots");
+  holder->transform().SetPosition(Vector3(200, 0, 0));
+  for (float z : {1.0f, 10.0f}) world_->CreateObject("Slot", &holder->transform())->transform().SetLocalPosition(Vector3(0, 0, z));
+  leader().spawnPointsHolder = holder;
+  EXPECT_EQ(leader().GetNewSpawnPosition().localPos.z, 1.0f);
+  leader().transform().SetPosition(Vector3(200, 0, 9));
+  EXPECT_EQ(leader().GetNewSpawnPosition().localPos.z, 10.0f);
+}
+
+TEST(FormationScene, HolderWithoutSlotsIsRefused) {
+  for (const int rings : {0, 3}) {
+    engine::World w;
+    engine::GameObject* leaderObj = w.CreateObject("Leader");
+    auto* leader = leaderObj->AddComponent<PlayerControl>();
+    engine::GameObject* holder = w.CreateObject("Slots", &leaderObj->transform());
+    holder->AddComponent<SpawnRings>()->rings = rings;
+    leader->spawnPointsHolder = holder;
+    std::vector<std::string> problems;
+    leader->CollectSceneProblems(problems);
+    const bool refused = std::any_of(problems.begin(), problems.end(),
+                                     [](const std::string& p) { return p.find("has no slots") != std::string::npos; });
+    EXPECT_EQ(refused, rings == 0) << rings << " rings";
+  }
+}
+
 TEST_F(SlotTest, MarkerOffHeightZeroIsNeverChosen) {
   Slots({{0, 0.001f, 0.5f}, {0, -1, 0.6f}, {3, 0, 3}});
   EXPECT_EQ(leader().GetNewSpawnPosition().localPos, Vector3(3, 0, 3));
@@ -66,6 +125,161 @@ TEST_F(SlotTest, RemovedFollowerFreesItsSlotAndTakesAFreshOneWhenAdded) {
   EXPECT_EQ(Marker(0).localPosition().y, -1.0f);
   leader().SpawnFollower();
   EXPECT_EQ(Marker(1).localPosition().y, -1.0f);
+}
+
+// ---- formation rings ---------------------------------------------------------
+
+struct RingsCase {
+  int firstRing, rings;
+  float spacing;
+  int perRing;
+  size_t count;
+  Vector3 first, second, last;
+};
+class RingSlots : public ::testing::TestWithParam<RingsCase> {};
+TEST_P(RingSlots, ComeFromTheSetting) {
+  const RingsCase& c = GetParam();
+  const std::vector<Vector3> slots = SpawnRings::SlotPositions(c.firstRing, c.rings, c.spacing, c.perRing);
+  ASSERT_EQ(slots.size(), c.count);
+  if (c.count == 0) return;
+  for (const auto& [got, want] : {std::pair{slots[0], c.first}, {slots[1], c.second}, {slots.back(), c.last}}) {
+    EXPECT_FLOAT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, 0.0f);
+    EXPECT_FLOAT_EQ(got.z, want.z);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, RingSlots,
+    ::testing::Values(
+        // Odd rings start half a step round from ahead, even rings ahead.
+        RingsCase{1, 1, 0.42f, 6, 6, {0.21f, 0, 0.364f}, {0.42f, 0, 0}, {-0.21f, 0, 0.364f}},
+        RingsCase{2, 1, 0.42f, 6, 12, {0, 0, 0.84f}, {0.42f, 0, 0.727f}, {-0.42f, 0, 0.727f}},
+        RingsCase{1, 2, 1.0f, 4, 12, {0.707f, 0, 0.707f}, {0.707f, 0, -0.707f}, {-1.414f, 0, 1.414f}},
+        RingsCase{3, 1, 0.5f, 1, 3, {1.299f, 0, 0.75f}, {0, 0, -1.5f}, {-1.299f, 0, 0.75f}},
+        // The eight rings the game's formation was once placed by hand with.
+        RingsCase{1, 8, 0.42f, 6, 216, {0.21f, 0, 0.364f}, {0.42f, 0, 0}, {-0.439f, 0, 3.331f}},
+        // Past those, up to the shipped 32 rings: enough for 3000 followers.
+        RingsCase{9, 24, 0.42f, 6, 2952, {0.22f, 0, 3.774f}, {0.656f, 0, 3.723f}, {-0.44f, 0, 13.433f}},
+        RingsCase{4, 0, 0.42f, 6, 0, {}, {}, {}}));
+
+// The first `count` slots followers take from the empty shipped formation,
+// found the plain way: every free slot measured from the leader, the nearest
+// first, ties to the earlier (markers first, then the rings).
+std::vector<Vector3> SearchEverySlot(PlayerControl& leader, size_t count) {
+  const engine::GameObject& holder = *leader.spawnPointsHolder;
+  std::vector<Vector3> all;
+  for (const engine::Transform* m : holder.transform().children())
+    all.push_back(Vector3(m->localPosition().x, 0, m->localPosition().z));
+  for (const Vector3& p : holder.GetComponent<SpawnRings>()->SlotPositions()) all.push_back(p);
+  const Vector3 from = leader.transform().position();
+  std::vector<bool> taken(all.size(), false);
+  std::vector<Vector3> out;
+  while (out.size() < count) {
+    size_t best = all.size();
+    float bestDistance = 9999.0f;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const float d = glm::distance(from, holder.transform().TransformPoint(all[i]));
+      if (!taken[i] && d < bestDistance) {
+        bestDistance = d;
+        best = i;
+      }
+    }
+    if (best == all.size()) break;
+    taken[best] = true;
+    out.push_back(all[best]);
+  }
+  return out;
+}
+
+// The crowd stands on distinct slots, and on the nearest ones: their
+// distances from the leader are the smallest the formation has.
+void ExpectDistinctNearestSlots(PlayerControl& leader) {
+  const engine::GameObject& holder = *leader.spawnPointsHolder;
+  auto dist = [](const Vector3& p) { return std::hypot(double(p.x), double(p.z)); };
+  std::vector<double> all;
+  for (const engine::Transform* m : holder.transform().children()) all.push_back(dist(m->localPosition()));
+  for (const Vector3& p : holder.GetComponent<SpawnRings>()->SlotPositions()) all.push_back(dist(p));
+  std::sort(all.begin(), all.end());
+  std::set<std::pair<float, float>> seen;
+  std::vector<double> used;
+  for (const auto& f : leader.ActiveFollowers()) {
+    const Vector3 slot = f->GetComponent<FollowerControl>()->m_spawnPos;
+    // Once every slot is taken, the rest stand on the leader.
+    if (used.size() == all.size()) {
+      EXPECT_EQ(slot, Vector3(0));
+      continue;
+    }
+    EXPECT_TRUE(seen.insert({slot.x, slot.z}).second) << "two followers on " << slot.x << ", " << slot.z;
+    used.push_back(dist(slot));
+  }
+  std::sort(used.begin(), used.end());
+  ASSERT_LE(used.size(), all.size());
+  EXPECT_EQ(used, std::vector<double>(all.begin(), all.begin() + static_cast<long>(used.size())));
+}
+
+struct FillCase {
+  const char* name;
+  int crowd;
+  // Within the first eight rings: the very slots a search over every slot
+  // picks, in order, ties between mirrored slots included (further out,
+  // slots a hair apart may come in either order).
+  bool sameAsEverySlotSearch;
+};
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+class FormationFill : public LeaderTest, public ::testing::WithParamInterface<FillCase> {};
+TEST_P(FormationFill, EachNewFollowerTakesTheNearestFreeSlot) {
+  MoveOffTrack();
+  const FillCase& c = GetParam();
+  const std::vector<Vector3> expected = SearchEverySlot(leader(), static_cast<size_t>(c.crowd));
+  Spawn(c.crowd);
+  ExpectDistinctNearestSlots(leader());
+  if (!c.sameAsEverySlotSearch) return;
+  const auto& crowd = leader().ActiveFollowers();
+  for (size_t i = 0; i < crowd.size(); ++i) {
+    const FollowerControl* fc = crowd[i]->GetComponent<FollowerControl>();
+    ASSERT_EQ(fc->m_spawnPos, expected[i]) << "follower " << i;
+    EXPECT_FLOAT_EQ(crowd[i]->transform().position().x, 200.0f + expected[i].x) << "follower " << i;
+    EXPECT_FLOAT_EQ(crowd[i]->transform().position().z, expected[i].z) << "follower " << i;
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Table, FormationFill,
+                         ::testing::Values(FillCase{"Pool", 190, true}, FillCase{"EightRings", 216, true},
+                                           FillCase{"IntoTheRings", 700, false},
+                                           FillCase{"PastEverySlot", 3200, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Removals in the middle of the crowd leave gaps; a re-form closes them and
+// every follower ends on a slot of its own, the nearest ones, rings included.
+TEST_F(LeaderTest, ReformPutsEveryFollowerOnItsOwnNearestSlot) {
+  MoveOffTrack();
+  Spawn(600);
+  for (int i = 0; i < 50; ++i) leader().DeSpawnFollower(leader().ActiveFollowers()[static_cast<size_t>(i * 7)].get(), false);
+  leader().ReformFollowers();
+  ASSERT_EQ(leader().followerCount(), 550);
+  ExpectDistinctNearestSlots(leader());
+  RunFor(0.62f);
+  const auto& crowd = leader().ActiveFollowers();
+  for (size_t i = 0; i < crowd.size(); i += 37) {
+    const Vector3 slot = crowd[i]->GetComponent<FollowerControl>()->m_spawnPos;
+    EXPECT_NEAR(crowd[i]->transform().position().x, 200.0f + slot.x, 1e-4f) << "follower " << i;
+    EXPECT_NEAR(crowd[i]->transform().position().z, slot.z, 1e-4f) << "follower " << i;
+  }
+}
+
+// A ring slot has no marker object: it is found, taken and freed all the same.
+TEST_F(LeaderTest, RingSlotIsFoundTakenAndFreedWithoutAMarker) {
+  MoveOffTrack();
+  Spawn(217);
+  const Vector3 ringSlot = leader().ActiveFollowers().back()->GetComponent<FollowerControl>()->m_spawnPos;
+  EXPECT_EQ(leader().GetSpawn(ringSlot), nullptr);
+  engine::GameObject* holder = nullptr;
+  Vector3 local;
+  ASSERT_TRUE(leader().FindSlot(ringSlot, holder, local));
+  EXPECT_EQ(holder, leader().spawnPointsHolder.get());
+  EXPECT_NE(leader().GetNewSpawnPosition().localPos, ringSlot);  // taken
+  leader().DeSpawnFollowers(1);
+  EXPECT_EQ(leader().GetNewSpawnPosition().localPos, ringSlot);  // free again, and the nearest
+  EXPECT_FALSE(leader().FindSlot(Vector3(0.001f, 0, 0), holder, local));
 }
 
 TEST_F(LeaderTest, PoolHoldsHiddenFollowersThatAreReusedAndNeverDestroyed) {

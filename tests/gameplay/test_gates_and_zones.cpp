@@ -178,7 +178,10 @@ TEST_F(LeaderTest, ReformWalksEveryFollowerAndASecondZoneWithinTheCooldownDoesNo
   for (const auto& f : leader().ActiveFollowers()) {
     auto* fc = f->GetComponent<FollowerControl>();
     EXPECT_FALSE(fc->isRepositioningNow());
-    const engine::Vector3 marker = leader().GetSpawn(fc->m_spawnPos)->position();
+    engine::GameObject* holder = nullptr;
+    engine::Vector3 local;
+    ASSERT_TRUE(leader().FindSlot(fc->m_spawnPos, holder, local));
+    const engine::Vector3 marker = holder->transform().TransformPoint(local);
     EXPECT_NEAR(f->transform().position().x, marker.x, 1e-4f);
     EXPECT_NEAR(f->transform().position().z, marker.z, 1e-4f);
   }
