@@ -162,7 +162,7 @@ void BM_SteadyPlayFrame(benchmark::State& state) {
 BENCHMARK(BM_SteadyPlayFrame)->Arg(0)->Arg(190)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // Level 1 as it plays with nobody steering: the run, its cuts through the
-// food and the followers they bring, from the start for `range(0)` frames.
+// food and the followers they bring, for `range(0)` frames after the first.
 // What these frames allocate is the cost of change (cuts, spawns), apart
 // from the steady frames above.
 void BM_RunningPlayFrame(benchmark::State& state) {
@@ -173,6 +173,7 @@ void BM_RunningPlayFrame(benchmark::State& state) {
     state.PauseTiming();
     {
       GameFrames game(0);
+      game.Step(false);  // the first draw loads shaders and fonts
       state.ResumeTiming();
       for (int i = 0; i < state.range(0); ++i) totals.Add(game.Step(false));
       state.PauseTiming();
