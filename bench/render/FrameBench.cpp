@@ -4,24 +4,29 @@
 //   allocs_tick, allocs_scene, allocs_ui (operator new calls, averaged),
 // for a crowd of 0, 190 and 3000 followers in steady play, and over the
 // 0.45 s after a gate added 2999 followers at once (each with its spawn
-// effect). Allocations are counted by this executable's operator new
+// effect). BM_WallUploadPerCut: what a cut uploads of a dug wall mesh.
+// Allocations are counted by this executable's operator new
 // (AllocationCounter.cpp).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "AllocationCounter.h"
 #include "digging/DigRender.h"
+#include "digging/DigToolShape.h"
+#include "digging/TrunkGrid.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "engine/render/GpuMesh.h"
 #include "engine/render/GraphicsContext.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderTexture.h"
@@ -206,6 +211,53 @@ void BM_FramesAfterBigGate(benchmark::State& state) {
   state.counters["live_effects"] = effects;
 }
 BENCHMARK(BM_FramesAfterBigGate)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A trunk dug along a winding path, its wall mesh synced to the GPU after
+// every cut as a drawn frame does: bytes uploaded per cut against the whole
+// mesh, and how often the buffers were made anew.
+void BM_WallUploadPerCut(benchmark::State& state) {
+  auto ctx = Context(state);
+  if (!ctx) return;
+  TrunkGrid grid;
+  grid.blockSize = 0.5f;
+  grid.resolutionX = 10;
+  grid.resolutionY = 10;
+  grid.depth = 2.0f;
+  grid.Initialize();
+  DigToolShape tool;
+  tool.diameter = 1.2f;
+  tool.previousTouchPoint = Vector2(2.5f, -0.3f);
+  GpuMesh gpu;
+  gpu.Sync(grid.edgeMesh);
+  const uint64_t allocationsBefore = gpu.allocationCount();
+  double uploaded = 0, whole = 0;
+  int64_t cuts = 0;
+  float y = -0.3f, phase = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    y += 0.12f;
+    if (y > grid.height + 0.3f) y = -0.3f, phase += 1.7f, tool.previousTouchPoint = Vector2(2.5f, y);
+    bool cut = false;
+    tool.FollowTo(Vector2(2.5f + 1.7f * std::sin(y * 1.3f + phase), y), [&](const IClip& c) {
+      grid.ExecuteClip(c, ClipType::Sub);
+      cut = true;
+    });
+    state.ResumeTiming();
+    if (!cut) continue;
+    gpu.Sync(grid.edgeMesh);
+    const GpuMesh::Upload& u = gpu.lastUpload();
+    uploaded += static_cast<double>(u.vertexCount * 8 * sizeof(float) + u.indexCount * sizeof(uint32_t));
+    whole += static_cast<double>(grid.edgeMesh.vertices.size() * 8 * sizeof(float) +
+                                 grid.edgeMesh.triangles.size() * sizeof(uint32_t));
+    ++cuts;
+  }
+  const double n = static_cast<double>(std::max<int64_t>(1, cuts));
+  state.counters["uploaded_bytes"] = uploaded / n;
+  state.counters["whole_mesh_bytes"] = whole / n;
+  state.counters["reallocations"] = static_cast<double>(gpu.allocationCount() - allocationsBefore);
+  state.counters["cuts"] = static_cast<double>(cuts);
+}
+BENCHMARK(BM_WallUploadPerCut)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
