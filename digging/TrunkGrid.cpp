@@ -244,7 +244,7 @@ void TrunkGrid::UpdateChangedEdgeMesh() {
     Relayout(kSlotSpare);
     return;
   }
-  edgeMesh.Touch();
+  edgeMesh.TouchFrom(firstVertex, firstIndex);
   lastChange_ = EdgeMeshChange{true, firstVertex, firstIndex};
 }
 

@@ -15,6 +15,37 @@ void GpuMesh::Release() {
   version_ = 0;
 }
 
+namespace {
+// Staging for uploads, shared by every mesh (GL runs on one thread): a cut
+// that re-uploads part of a wall allocates nothing.
+std::vector<float>& VertexScratch() {
+  static std::vector<float> scratch;
+  return scratch;
+}
+std::vector<uint32_t>& IndexScratch() {
+  static std::vector<uint32_t> scratch;
+  return scratch;
+}
+
+// Interleaves vertices [from, n) into the scratch.
+const std::vector<float>& Interleave(const Mesh& mesh, size_t from) {
+  const size_t n = mesh.vertices.size();
+  std::vector<float>& out = VertexScratch();
+  out.assign((n - from) * 8, 0.0f);
+  for (size_t i = from; i < n; ++i) {
+    float* v = &out[(i - from) * 8];
+    v[0] = mesh.vertices[i].x, v[1] = mesh.vertices[i].y, v[2] = mesh.vertices[i].z;
+    if (i < mesh.uv.size()) v[3] = mesh.uv[i].x, v[4] = mesh.uv[i].y;
+    if (i < mesh.normals.size()) v[5] = mesh.normals[i].x, v[6] = mesh.normals[i].y, v[7] = mesh.normals[i].z;
+  }
+  return out;
+}
+
+// Room a buffer of often-changed data gets past its contents, so growing a
+// little (a cut adds ring points) keeps the buffer.
+size_t WithHeadroom(size_t bytes) { return bytes + bytes / 2 + 1024; }
+}  // namespace
+
 bool GpuMesh::Sync(const Mesh& mesh) {
   GraphicsContext* ctx = GraphicsContext::Current();
   if (!ctx) return false;
@@ -23,6 +54,7 @@ bool GpuMesh::Sync(const Mesh& mesh) {
       sourceIndexCount_ == mesh.triangles.size() && generation_ == ctx->generation()) {
     return true;
   }
+  const bool kept = vao_.exists() && generation_ == ctx->generation();
   bool made = false;
   vao_.Bind({{kAttribPosition, 3, 0}, {kAttribUV, 2, 3}, {kAttribNormal, 3, 5}}, 8, &made);
   if (made) {
@@ -30,44 +62,75 @@ bool GpuMesh::Sync(const Mesh& mesh) {
     vertexCapacity_ = indexCapacity_ = 0;
   }
   generation_ = ctx->generation();
-  const size_t n = mesh.vertices.size();
-  std::vector<float> interleaved(n * 8, 0.0f);
-  for (size_t i = 0; i < n; ++i) {
-    float* v = &interleaved[i * 8];
-    v[0] = mesh.vertices[i].x, v[1] = mesh.vertices[i].y, v[2] = mesh.vertices[i].z;
-    if (i < mesh.uv.size()) v[3] = mesh.uv[i].x, v[4] = mesh.uv[i].y;
-    if (i < mesh.normals.size()) v[5] = mesh.normals[i].x, v[6] = mesh.normals[i].y, v[7] = mesh.normals[i].z;
-  }
-  // Indices past the vertex array would read outside the buffer on the GPU.
-  std::vector<uint32_t> indices;
-  indices.reserve(mesh.triangles.size());
-  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-    const uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
-    if (a < n && b < n && c < n) indices.insert(indices.end(), {a, b, c});
-  }
-  const GLenum usage = mesh.frequentUpdates ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-  const size_t vbytes = interleaved.size() * sizeof(float), ibytes = indices.size() * sizeof(uint32_t);
-  // Growing meshes (dug walls) reuse their buffers while they fit.
-  if (vbytes > vertexCapacity_ || !mesh.frequentUpdates) {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbytes), interleaved.data(), usage);
-    vertexCapacity_ = vbytes;
-  } else if (vbytes) {
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), interleaved.data());
-  }
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vao_.indexBuffer());
-  if (ibytes > indexCapacity_ || !mesh.frequentUpdates) {
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ibytes), indices.data(), usage);
-    indexCapacity_ = ibytes;
-  } else if (ibytes) {
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indices.data());
-  }
+  if (!(kept && !made && SyncChangedRange(mesh))) SyncWhole(mesh);
   glBindVertexArray(0);
-  indexCount_ = static_cast<int>(indices.size());
-  vertexCount_ = n;
+  vertexCount_ = mesh.vertices.size();
   sourceIndexCount_ = mesh.triangles.size();
   version_ = mesh.version();
   ++uploads_;
   return true;
+}
+
+bool GpuMesh::SyncChangedRange(const Mesh& mesh) {
+  // Only a buffer holding every triangle of the last state keeps its indices
+  // where the mesh has them.
+  if (!mesh.frequentUpdates || !complete_) return false;
+  size_t fromVertex = 0, fromIndex = 0;
+  if (!mesh.UnchangedBefore(version_, fromVertex, fromIndex)) return false;
+  const size_t n = mesh.vertices.size(), t = mesh.triangles.size();
+  if (t % 3 != 0 || fromIndex % 3 != 0 || fromVertex > n || fromIndex > t) return false;
+  if (n * 8 * sizeof(float) > vertexCapacity_ || t * sizeof(uint32_t) > indexCapacity_) return false;
+  // Indices past the vertex array would read outside the buffer on the GPU.
+  std::vector<uint32_t>& indices = IndexScratch();
+  indices.assign(mesh.triangles.begin() + static_cast<std::ptrdiff_t>(fromIndex), mesh.triangles.end());
+  for (uint32_t i : indices)
+    if (i >= n) return false;
+  const std::vector<float>& interleaved = Interleave(mesh, fromVertex);
+  if (!interleaved.empty()) {
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(fromVertex * 8 * sizeof(float)),
+                    static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data());
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vao_.indexBuffer());
+  if (!indices.empty()) {
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(fromIndex * sizeof(uint32_t)),
+                    static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data());
+  }
+  indexCount_ = static_cast<int>(t);
+  lastUpload_ = Upload{fromVertex, n - fromVertex, fromIndex, t - fromIndex, false};
+  return true;
+}
+
+void GpuMesh::SyncWhole(const Mesh& mesh) {
+  const size_t n = mesh.vertices.size();
+  const std::vector<float>& interleaved = Interleave(mesh, 0);
+  // Indices past the vertex array would read outside the buffer on the GPU.
+  std::vector<uint32_t>& indices = IndexScratch();
+  indices.clear();
+  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+    const uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+    if (a < n && b < n && c < n) indices.insert(indices.end(), {a, b, c});
+  }
+  complete_ = indices.size() == mesh.triangles.size();
+  const GLenum usage = mesh.frequentUpdates ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+  const size_t vbytes = interleaved.size() * sizeof(float), ibytes = indices.size() * sizeof(uint32_t);
+  bool reallocated = false;
+  // Often-changed meshes (dug walls) keep their buffers while they fit.
+  if (vbytes > vertexCapacity_ || !mesh.frequentUpdates) {
+    vertexCapacity_ = mesh.frequentUpdates ? WithHeadroom(vbytes) : vbytes;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, usage);
+    reallocated = true;
+  }
+  if (vbytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), interleaved.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vao_.indexBuffer());
+  if (ibytes > indexCapacity_ || !mesh.frequentUpdates) {
+    indexCapacity_ = mesh.frequentUpdates ? WithHeadroom(ibytes) : ibytes;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr, usage);
+    reallocated = true;
+  }
+  if (ibytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indices.data());
+  indexCount_ = static_cast<int>(indices.size());
+  if (reallocated) ++allocations_;
+  lastUpload_ = Upload{0, n, 0, indices.size(), reallocated};
 }
 
 void GpuMesh::Draw() const {

@@ -1,6 +1,8 @@
 #pragma once
 // Device buffers of one engine::Mesh: interleaved position/uv/normal and
-// 32-bit indices. Sync() re-uploads only when the mesh's version moved.
+// 32-bit indices. Sync() re-uploads only when the mesh's version moved, and
+// of an often-changed mesh (frequentUpdates) only the part past the offsets
+// it was touched from, into the buffers it already has.
 #include <cstdint>
 
 #include "engine/Mesh.h"
@@ -35,9 +37,22 @@ class GpuMesh {
   int indexCount() const { return indexCount_; }
   uint64_t uploadCount() const { return uploads_; }
   uint64_t syncedVersion() const { return version_; }
+  // What the last Sync that uploaded wrote (vertices and indices from where,
+  // how many) and whether it had to make the buffers anew.
+  struct Upload {
+    size_t firstVertex = 0, vertexCount = 0;
+    size_t firstIndex = 0, indexCount = 0;
+    bool reallocated = false;
+  };
+  const Upload& lastUpload() const { return lastUpload_; }
+  // Uploads that made the buffers anew.
+  uint64_t allocationCount() const { return allocations_; }
 
  private:
   void Release();
+  // Rewrites the changed part in place; false when the whole must go up.
+  bool SyncChangedRange(const Mesh& mesh);
+  void SyncWhole(const Mesh& mesh);
 
   VertexArray vao_;
   int indexCount_ = 0;
@@ -45,6 +60,9 @@ class GpuMesh {
   size_t vertexCount_ = 0, sourceIndexCount_ = 0;
   uint64_t version_ = 0;
   uint64_t uploads_ = 0;
+  uint64_t allocations_ = 0;
+  bool complete_ = false;  // every source triangle is in the index buffer
+  Upload lastUpload_;
   uint64_t generation_ = 0;  // context the synced contents belong to
 };
 

@@ -1,5 +1,8 @@
 #pragma once
-// Draws one particle effect as camera-facing quads in a single draw call.
+// Draws particle effects as camera-facing quads: one draw call for one
+// effect, or for every live effect of a frame together (the bursts of a big
+// gate are hundreds of effects).
+#include <span>
 #include <vector>
 
 #include "engine/Material.h"
@@ -20,6 +23,9 @@ class ParticleRenderer {
 
   // Returns the draw calls issued (0 or 1).
   int Draw(Renderer& renderer, const Camera& camera, const ParticleSystem& effect);
+  // All effects in one draw, in the given order: the same picture as one
+  // draw each, since a draw blends its triangles in order too.
+  int Draw(Renderer& renderer, const Camera& camera, std::span<const ParticleSystem* const> effects);
   Material material;
 
  private:

@@ -80,13 +80,16 @@ void Renderer::DrawPasses(const Mesh& mesh, const Material& material, int pass, 
 
 void Renderer::Draw(std::span<const DrawItem> items) {
   if (!GraphicsContext::Current()) return;
-  std::vector<const DrawItem*> order;
-  order.reserve(items.size());
+  std::vector<const DrawItem*>& order = order_;
+  order.clear();
   for (const DrawItem& item : items) {
     if (item.mesh && item.material) order.push_back(&item);
   }
-  std::stable_sort(order.begin(), order.end(), [](const DrawItem* a, const DrawItem* b) {
-    return a->material->renderQueue < b->material->renderQueue;
+  // Items sit in the span in the given order, so their addresses break ties
+  // as a stable sort would, without its buffer.
+  std::sort(order.begin(), order.end(), [](const DrawItem* a, const DrawItem* b) {
+    if (a->material->renderQueue != b->material->renderQueue) return a->material->renderQueue < b->material->renderQueue;
+    return a < b;
   });
   for (const DrawItem* item : order) DrawPasses(*item->mesh, *item->material, item->pass, item->world);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/Paths.h"
 #include "engine/render/Camera.h"
@@ -69,6 +70,7 @@ class Renderer {
   uint32_t instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   uint64_t generation_ = 0;
+  std::vector<const DrawItem*> order_;  // Draw's sort, kept so a frame allocates nothing
 };
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneCamera.h"
 #include "engine/render/Text3D.h"
+#include "engine/render/VertexArray.h"
 
 namespace engine {
 
@@ -30,6 +31,14 @@ const Color kDefaultSky{0.53f, 0.75f, 0.92f, 1.0f};
 constexpr int kTransparentQueue = 3000;
 // Labels are rasterized once at this size and scaled in the world.
 constexpr int kLabelPixels = 64;
+// Batches of meshes no longer drawn are dropped after this many frames.
+constexpr uint64_t kBatchIdleFrames = 600;
+
+// Props drawn with the plain lit shader and nothing but a colour can share
+// one instanced draw per mesh: the colour travels with each instance.
+bool Batchable(const Material& material) {
+  return material.shader == "lit" && material.renderQueue < kTransparentQueue && material.properties().empty();
+}
 }  // namespace
 
 struct SceneRenderer::Impl {
@@ -42,15 +51,39 @@ struct SceneRenderer::Impl {
     uint64_t lastFrame = 0;
   };
 
+  // Every prop of one mesh drawn this frame. Kept between frames, so a
+  // steady frame reuses the lists instead of allocating them.
+  struct PropBatch {
+    const Mesh* mesh = nullptr;
+    DrawItem first;  // a batch of one is drawn as it is
+    std::vector<InstanceData> instances;
+    uint64_t lastFrame = 0;
+  };
+
   Renderer& renderer;
   CrowdRenderer crowd;
   ParticleRenderer particles;
+  std::vector<const ParticleSystem*> effects;
+  std::vector<PropBatch> batches;
+  std::unordered_map<const Mesh*, size_t> batchOf;
+  Material batchMaterial{"lit_batched"};
+  // The labels of a frame in world space, one stream per font.
+  std::vector<float> labelVertices[2];
+  std::vector<uint32_t> labelIndices[2];
+  VertexArray labelArray;
   std::unique_ptr<GlyphAtlas> fonts[2];
   bool fontTried[2] = {false, false};
   Material textMaterial{"text"};
   std::unordered_map<const Text3D*, Label> labels;
   uint64_t frame = 0;
   std::vector<DrawItem> opaque, transparent;
+  // The scene's components of each kind, refilled every frame into kept storage.
+  std::vector<SceneCamera*> cameras;
+  std::vector<DirectionalLight*> lights;
+  std::vector<MeshRenderer*> meshRenderers;
+  std::vector<CharacterModel*> characters;
+  std::vector<ParticleEmitter*> emitters;
+  std::vector<Text3D*> texts;
 
   const GlyphAtlas* Font(bool bold) {
     if (!fontTried[bold]) {
@@ -100,7 +133,9 @@ struct SceneRenderer::Impl {
     mesh.Touch();
   }
 
-  void DrawLabel(const Text3D& t, const Camera& camera) {
+  // Appends the label's quads in world space to its font's stream: first
+  // the drop shadow, then the text, as two draws of it would blend them.
+  void AddLabel(const Text3D& t, const Camera& camera) {
     if (t.text.empty() || t.size <= 0) return;
     const GlyphAtlas* font = Font(t.bold);
     if (!font) return;
@@ -123,27 +158,79 @@ struct SceneRenderer::Impl {
       place = t.transform().localToWorldMatrix();
     }
     place = glm::scale(place, Vector3(k));
-    GpuMesh* gpu = renderer.meshes().Get(label.mesh);
-    if (!gpu || gpu->indexCount() == 0) return;
-    textMaterial.SetTexture("_MainTex", font->texture());
-    Shader* shader = renderer.BindPass(textMaterial, 0, place);
-    if (!shader) return;
-    const Matrix4 viewProj = camera.viewProjection();
-    // The text pass is made for the UI (no depth); in the world a label
-    // must hide behind what stands in front of it.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     // A soft drop shadow keeps light labels readable over a light track.
     const Matrix4 shadow = glm::translate(place, Vector3(0.06f * font->lineHeight(), -0.06f * font->lineHeight(), 0));
-    shader->SetMatrix("_CanvasToClip", viewProj * shadow);
-    glVertexAttrib4f(kAttribColor, 0, 0, 0, 0.45f * t.color.a);
-    gpu->Draw();
-    renderer.CountDrawCall(gpu->indexCount() / 3);
-    shader->SetMatrix("_CanvasToClip", viewProj * place);
-    glVertexAttrib4f(kAttribColor, t.color.r, t.color.g, t.color.b, t.color.a);
-    gpu->Draw();
-    renderer.CountDrawCall(gpu->indexCount() / 3);
-    glVertexAttrib4f(kAttribColor, 1, 1, 1, 1);
+    std::vector<float>& v = labelVertices[t.bold];
+    std::vector<uint32_t>& idx = labelIndices[t.bold];
+    const Mesh& mesh = label.mesh;
+    auto append = [&](const Matrix4& m, Color c) {
+      const auto base = static_cast<uint32_t>(v.size() / 9);
+      for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vector4 p = m * Vector4(mesh.vertices[i], 1.0f);
+        v.insert(v.end(), {p.x, p.y, p.z, mesh.uv[i].x, mesh.uv[i].y, c.r, c.g, c.b, c.a});
+      }
+      for (uint32_t i : mesh.triangles) idx.push_back(base + i);
+    };
+    append(shadow, Color(0, 0, 0, 0.45f * t.color.a));
+    append(place, t.color);
+  }
+
+  // One draw per font for every label of the frame.
+  void DrawLabels(const Camera& camera) {
+    for (int bold = 0; bold < 2; ++bold) {
+      if (labelIndices[bold].empty()) continue;
+      const GlyphAtlas* font = fonts[bold].get();
+      if (!font) continue;
+      textMaterial.SetTexture("_MainTex", font->texture());
+      if (!labelArray.Bind({{kAttribPosition, 3, 0}, {kAttribUV, 2, 3}, {kAttribColor, 4, 5}}, 9)) return;
+      VertexArray::Stream(labelVertices[bold].data(), labelVertices[bold].size() * sizeof(float),
+                          labelIndices[bold].data(), labelIndices[bold].size());
+      Shader* shader = renderer.BindPass(textMaterial, 0, Matrix4(1.0f));
+      if (!shader) {
+        glBindVertexArray(0);
+        return;
+      }
+      // The text pass is made for the UI (no depth); in the world a label
+      // must hide behind what stands in front of it.
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      shader->SetMatrix("_CanvasToClip", camera.viewProjection());
+      glBindVertexArray(labelArray.id());
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(labelIndices[bold].size()), GL_UNSIGNED_INT, nullptr);
+      glBindVertexArray(0);
+      renderer.CountDrawCall(static_cast<int64_t>(labelIndices[bold].size() / 3));
+    }
+  }
+
+  // `unit` (when not null) draws the item's shape scaled by `unitScale`.
+  void AddProp(const DrawItem& item, const Mesh* unit, const Vector3& unitScale) {
+    const Mesh* mesh = unit ? unit : item.mesh;
+    auto [it, added] = batchOf.try_emplace(mesh, batches.size());
+    if (added) batches.emplace_back();
+    PropBatch& b = batches[it->second];
+    if (b.lastFrame != frame) {
+      b.mesh = mesh;
+      b.first = item;
+      b.instances.clear();
+      b.lastFrame = frame;
+    }
+    b.instances.push_back({unit ? glm::scale(item.world, unitScale) : item.world, item.material->color});
+  }
+
+  void DrawProps() {
+    for (PropBatch& b : batches) {
+      if (b.lastFrame != frame) continue;
+      if (b.instances.size() == 1) renderer.Draw(std::span<const DrawItem>(&b.first, 1));
+      else renderer.DrawInstanced(*b.mesh, batchMaterial, b.instances);
+    }
+  }
+
+  // Batches of meshes that went away (a reload) would pile up otherwise.
+  void ForgetIdleBatches() {
+    if (frame % kBatchIdleFrames != 0) return;
+    std::erase_if(batches, [&](const PropBatch& b) { return frame - b.lastFrame > kBatchIdleFrames; });
+    batchOf.clear();
+    for (size_t i = 0; i < batches.size(); ++i) batchOf.emplace(batches[i].mesh, i);
   }
 
   void ForgetUnusedLabels() {
@@ -171,7 +258,8 @@ int SceneRenderer::Draw(World& world, Vector2Int screenPixels) {
   RenderTexture::SetActive(RenderTexture::Active());
 
   SceneCamera* sceneCamera = nullptr;
-  for (SceneCamera* c : world.FindObjectsOfType<SceneCamera>()) {
+  world.FindObjectsOfType(m.cameras);
+  for (SceneCamera* c : m.cameras) {
     if (!c->isActiveAndEnabled()) continue;
     if (c->gameObject().CompareTag("MainCamera")) {
       sceneCamera = c;
@@ -189,7 +277,8 @@ int SceneRenderer::Draw(World& world, Vector2Int screenPixels) {
   r.SetCamera(camera);
 
   Lighting lighting;
-  for (DirectionalLight* l : world.FindObjectsOfType<DirectionalLight>())
+  world.FindObjectsOfType(m.lights);
+  for (DirectionalLight* l : m.lights)
     if (l->isActiveAndEnabled()) {
       lighting = l->ToLighting();
       break;
@@ -198,25 +287,39 @@ int SceneRenderer::Draw(World& world, Vector2Int screenPixels) {
 
   m.opaque.clear();
   m.transparent.clear();
-  for (MeshRenderer* mr : world.FindObjectsOfType<MeshRenderer>()) {
+  world.FindObjectsOfType(m.meshRenderers);
+  for (MeshRenderer* mr : m.meshRenderers) {
     if (!mr->enabled() || !mr->mesh || !mr->sharedMaterial) continue;
     const DrawItem item{mr->mesh.get(), mr->sharedMaterial.get(), mr->transform().localToWorldMatrix(), -1};
-    (mr->sharedMaterial->renderQueue < kTransparentQueue ? m.opaque : m.transparent).push_back(item);
+    if (Batchable(*item.material)) m.AddProp(item, mr->unitMesh(), mr->unitScale());
+    else (mr->sharedMaterial->renderQueue < kTransparentQueue ? m.opaque : m.transparent).push_back(item);
   }
   r.Draw(m.opaque);
+  m.DrawProps();
+  m.ForgetIdleBatches();
 
   m.crowd.Clear();
-  for (CharacterModel* c : world.FindObjectsOfType<CharacterModel>())
+  world.FindObjectsOfType(m.characters);
+  for (CharacterModel* c : m.characters)
     if (c->enabled()) m.crowd.Add(c->RootMatrix(), c->pose(), c->color);
   m.crowd.Draw(r);
 
   r.Draw(m.transparent);
 
-  for (ParticleEmitter* e : world.FindObjectsOfType<ParticleEmitter>())
-    if (e->enabled()) m.particles.Draw(r, camera, e->system());
+  m.effects.clear();
+  world.FindObjectsOfType(m.emitters);
+  for (ParticleEmitter* e : m.emitters)
+    if (e->enabled() && !e->system().particles().empty()) m.effects.push_back(&e->system());
+  m.particles.Draw(r, camera, m.effects);
 
-  for (Text3D* t : world.FindObjectsOfType<Text3D>())
-    if (t->enabled()) m.DrawLabel(*t, camera);
+  for (int bold = 0; bold < 2; ++bold) {
+    m.labelVertices[bold].clear();
+    m.labelIndices[bold].clear();
+  }
+  world.FindObjectsOfType(m.texts);
+  for (Text3D* t : m.texts)
+    if (t->enabled()) m.AddLabel(*t, camera);
+  m.DrawLabels(camera);
   m.ForgetUnusedLabels();
 
   return r.stats().drawCalls - before;

@@ -1,5 +1,6 @@
 #include "engine/render/Shader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -250,7 +251,11 @@ void Shader::ApplyMaterial(const Material& material, Texture* fallback) {
   if (!material.HasProperty("_Color")) SetVector("_Color", color);
   if (!material.HasProperty("_BaseColor")) SetVector("_BaseColor", color);
   int unit = 0;
-  std::unordered_map<std::string, bool> boundSamplers;
+  // The samplers given a texture, by location; a fixed list, so binding a
+  // material every draw allocates nothing.
+  constexpr int kMaxSamplers = 16;
+  int bound[kMaxSamplers];
+  int boundCount = 0;
   for (const auto& [key, prop] : material.properties()) {
     const Uniform* u = Find(key);
     if (!u) continue;
@@ -266,11 +271,11 @@ void Shader::ApplyMaterial(const Material& material, Texture* fallback) {
       glActiveTexture(GL_TEXTURE0 + unit);
       if (tex) tex->BindableName();
       glUniform1i(u->location, unit++);
-      boundSamplers[key] = true;
+      if (boundCount < kMaxSamplers) bound[boundCount++] = u->location;
     }
   }
   for (const auto& [key, u] : passes_[current_].uniforms) {
-    if (u.type != GL_SAMPLER_2D || boundSamplers.count(key)) continue;
+    if (u.type != GL_SAMPLER_2D || std::find(bound, bound + boundCount, u.location) != bound + boundCount) continue;
     glActiveTexture(GL_TEXTURE0 + unit);
     if (fallback) fallback->BindableName();
     glUniform1i(u.location, unit++);

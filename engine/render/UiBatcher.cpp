@@ -79,7 +79,8 @@ void UiBatcher::DrawImage(const CanvasRect& r, const std::shared_ptr<Texture>& t
 void UiBatcher::DrawText(std::string_view utf8, const CanvasRect& box, const TextStyle& style) {
   if (!font_ || utf8.empty()) return;
   const float s = style.size / static_cast<float>(font_->pixelSize());
-  std::vector<std::string_view> lines;
+  std::vector<std::string_view>& lines = lines_;
+  lines.clear();
   for (size_t start = 0;;) {
     const size_t nl = utf8.find('\n', start);
     lines.push_back(utf8.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
@@ -127,11 +128,10 @@ int UiBatcher::End(Renderer& renderer) {
   vao_.Bind({{kAttribPosition, 2, 0}, {kAttribUV, 2, 2}, {kAttribColor, 4, 4}}, sizeof(Vertex) / sizeof(float));
   VertexArray::Stream(vertices_.data(), vertices_.size() * sizeof(Vertex), indices_.data(), indices_.size());
   const Matrix4 toClip = glm::ortho(0.0f, canvas_.x, 0.0f, canvas_.y, -1.0f, 1.0f);
-  Material ui("ui"), text("text");
   int calls = 0;
   for (const Batch& b : batches_) {
     if (b.indexCount == 0) continue;
-    Material& m = b.singleChannel ? text : ui;
+    Material& m = b.singleChannel ? textMaterial_ : uiMaterial_;
     m.SetTexture("_MainTex", b.texture ? b.texture : nullptr);
     Shader* shader = renderer.BindPass(m, 0, Matrix4(1.0f));
     if (!shader) continue;
@@ -152,6 +152,9 @@ int UiBatcher::End(Renderer& renderer) {
   }
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
+  // The materials are kept for the next frame, not the textures.
+  uiMaterial_.SetTexture("_MainTex", nullptr);
+  textMaterial_.SetTexture("_MainTex", nullptr);
   return calls;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Material.h"
 #include "engine/render/CanvasRect.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/VertexArray.h"
@@ -87,6 +88,8 @@ class UiBatcher {
   std::vector<Batch> batches_;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> indices_;
+  std::vector<std::string_view> lines_;  // DrawText's, kept so a frame allocates nothing
+  Material uiMaterial_{"ui"}, textMaterial_{"text"};
   VertexArray vao_;
 };
 

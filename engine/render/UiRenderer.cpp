@@ -60,6 +60,7 @@ struct Command {
   TextStyle style;
   int depth = 0;
   int key = 0;
+  size_t order = 0;  // submission, the last sort key (a stable sort would allocate)
 };
 
 float Luminance(const Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
@@ -113,6 +114,8 @@ struct UiRenderer::Impl {
   std::vector<int> clipStack;
   std::vector<Command> commands;
   std::vector<SpriteQuad> quads;
+  std::vector<std::pair<const Texture*, int>> regroupKeys;
+  std::vector<Canvas*> canvases;
 
   CanvasRect ToUnits(const Rect& r) const { return {r.x * k, r.y * k, r.w * k, r.h * k}; }
 
@@ -329,7 +332,8 @@ struct UiRenderer::Impl {
   // level as one with the same texture and clip. Sorting by (depth, key,
   // submission) then keeps every overlapping pair in order.
   void Regroup() {
-    std::vector<std::pair<const Texture*, int>> keys;
+    std::vector<std::pair<const Texture*, int>>& keys = regroupKeys;
+    keys.clear();
     for (Command& c : commands) {
       const std::pair<const Texture*, int> key{c.texture.get(), c.clip};
       auto it = std::find(keys.begin(), keys.end(), key);
@@ -345,8 +349,11 @@ struct UiRenderer::Impl {
         c.depth = std::max(c.depth, o.depth + (o.key == c.key ? 0 : 1));
       }
     }
-    std::stable_sort(commands.begin(), commands.end(),
-                     [](const Command& a, const Command& b) { return a.depth != b.depth ? a.depth < b.depth : a.key < b.key; });
+    for (size_t i = 0; i < commands.size(); ++i) commands[i].order = i;
+    std::sort(commands.begin(), commands.end(), [](const Command& a, const Command& b) {
+      if (a.depth != b.depth) return a.depth < b.depth;
+      return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
   }
 
   void Emit() {
@@ -385,8 +392,13 @@ int UiRenderer::Draw(World& world, Vector2Int screenPixels, float safeAreaTopPix
   m.commands.clear();
   m.quads.clear();
 
-  std::vector<Canvas*> canvases = world.FindObjectsOfType<Canvas>();
-  std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::vector<Canvas*>& canvases = m.canvases;
+  world.FindObjectsOfType(canvases);
+  // By sort order, found order among equals: an insertion sort, as a stable
+  // sort would allocate (and a scene has a few canvases).
+  for (size_t i = 1; i < canvases.size(); ++i)
+    for (size_t j = i; j > 0 && canvases[j]->sortOrder < canvases[j - 1]->sortOrder; --j)
+      std::swap(canvases[j], canvases[j - 1]);
   for (Canvas* canvas : canvases) {
     if (!canvas->enabled() || canvas->referenceResolution.x <= 0) continue;
     const UiLayout layout = UiLayoutFor(*canvas, Vector2(screenPixels), safeAreaTopPixels);

@@ -232,6 +232,11 @@ TEST(PatchedWallMesh, ReportsTheFirstRewrittenOffsets) {
   EXPECT_TRUE(std::equal(before.vertices.begin(), before.vertices.begin() + change.firstVertex, grid.edgeMesh.vertices.begin()));
   EXPECT_TRUE(std::equal(before.triangles.begin(), before.triangles.begin() + change.firstIndex, grid.edgeMesh.triangles.begin()));
   for (uint32_t i : grid.edgeMesh.triangles) ASSERT_LT(i, grid.edgeMesh.vertices.size());
+  // The mesh tells its renderer the same, which then uploads only the rest.
+  size_t fromVertex = 0, fromIndex = 0;
+  EXPECT_TRUE(grid.edgeMesh.UnchangedBefore(before.version(), fromVertex, fromIndex));
+  EXPECT_EQ(fromVertex, change.firstVertex);
+  EXPECT_EQ(fromIndex, change.firstIndex);
 
   // A cut whose cells the shape rejects rewrites nothing.
   tool.touchPhase = TouchPhase::Stationary;

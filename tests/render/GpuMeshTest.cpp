@@ -1,0 +1,138 @@
+// An often-changed mesh (a dug wall) uploads only the part it was touched
+// from, into the buffers it already has, and draws as a fresh upload would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "GpuTest.h"
+#include "engine/Material.h"
+#include "engine/render/GpuMesh.h"
+#include "engine/render/Renderer.h"
+
+namespace engine::test {
+namespace {
+
+// A row of `quads` unit quads facing the camera, in clip space across x.
+Mesh Strip(int quads) {
+  Mesh m;
+  m.frequentUpdates = true;
+  for (int i = 0; i < quads; ++i) {
+    const float x0 = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(quads), x1 = x0 + 1.8f / static_cast<float>(quads);
+    const auto base = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.insert(m.vertices.end(), {{x0, -0.5f, 0}, {x0, 0.5f, 0}, {x1, 0.5f, 0}, {x1, -0.5f, 0}});
+    m.triangles.insert(m.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  m.uv.assign(m.vertices.size(), Vector2(0));
+  m.normals.assign(m.vertices.size(), Vector3(0, 0, -1));
+  m.Touch();
+  return m;
+}
+
+// Quad q moved up or down (what a cut does to a cell's walls).
+void MoveQuad(Mesh& m, int q, float dy) {
+  for (int v = 0; v < 4; ++v) m.vertices[static_cast<size_t>(q * 4 + v)].y += dy;
+}
+
+class GpuMeshTest : public GpuTest {
+ protected:
+  Image DrawWith(const Mesh& mesh, GpuMesh& gpu) {
+    RenderTexture::ClearActive(Color::Black());
+    gpu.Sync(mesh);
+    renderer.ClearCamera();
+    material.color = Color(1, 1, 0, 1);
+    renderer.BindPass(material, 0, Matrix4(1.0f));
+    gpu.Draw();
+    return RenderTexture::ReadActivePixels(0, 0, kWidth, kHeight, TextureFormat::RGBA8);
+  }
+  // The same mesh through a GpuMesh that never saw it before.
+  Image Fresh(const Mesh& mesh) {
+    GpuMesh gpu;
+    return DrawWith(mesh, gpu);
+  }
+
+  Renderer renderer;
+  Material material{"unlit"};
+};
+
+TEST_F(GpuMeshTest, ATouchedRangeUploadsFromItsStartIntoTheKeptBuffers) {
+  Mesh mesh = Strip(8);
+  GpuMesh gpu;
+  DrawWith(mesh, gpu);
+  const uint64_t allocations = gpu.allocationCount();
+
+  struct Step {
+    const char* what;
+    int firstQuad;          // the quads from here on are moved...
+    bool wholeTouch;        // ...and the mesh is touched whole instead of from there
+    size_t expectFirstVertex;
+  };
+  const Step steps[] = {
+      {"the last quad", 7, false, 28},
+      {"from the middle", 4, false, 16},
+      {"the whole mesh", 2, true, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    for (int q = s.firstQuad; q < 8; ++q) MoveQuad(mesh, q, 0.1f);
+    if (s.wholeTouch) mesh.Touch();
+    else mesh.TouchFrom(static_cast<size_t>(s.firstQuad) * 4, static_cast<size_t>(s.firstQuad) * 6);
+    const Image partial = DrawWith(mesh, gpu);
+    EXPECT_EQ(gpu.lastUpload().firstVertex, s.expectFirstVertex);
+    EXPECT_EQ(gpu.lastUpload().vertexCount, 32 - s.expectFirstVertex);
+    EXPECT_EQ(gpu.lastUpload().firstIndex, s.expectFirstVertex / 4 * 6);
+    EXPECT_FALSE(gpu.lastUpload().reallocated);
+    EXPECT_EQ(partial.pixels(), Fresh(mesh).pixels());
+  }
+  EXPECT_EQ(gpu.allocationCount(), allocations) << "no buffer made anew for a change that fits";
+}
+
+TEST_F(GpuMeshTest, TwoTouchesBetweenDrawsUploadBothRanges) {
+  Mesh mesh = Strip(8);
+  GpuMesh gpu;
+  DrawWith(mesh, gpu);
+  MoveQuad(mesh, 6, 0.2f);
+  mesh.TouchFrom(24, 36);
+  MoveQuad(mesh, 3, -0.2f);
+  mesh.TouchFrom(12, 18);
+  const Image partial = DrawWith(mesh, gpu);
+  EXPECT_EQ(gpu.lastUpload().firstVertex, 12u);
+  EXPECT_EQ(partial.pixels(), Fresh(mesh).pixels());
+}
+
+TEST_F(GpuMeshTest, GrowingPastTheBufferMakesItAnewWithRoomToSpare) {
+  Mesh mesh = Strip(4);
+  GpuMesh gpu;
+  DrawWith(mesh, gpu);
+  const uint64_t allocations = gpu.allocationCount();
+  Mesh bigger = Strip(64);
+  mesh.vertices = bigger.vertices;
+  mesh.uv = bigger.uv;
+  mesh.normals = bigger.normals;
+  mesh.triangles = bigger.triangles;
+  mesh.TouchFrom(16, 24);
+  const Image grown = DrawWith(mesh, gpu);
+  EXPECT_TRUE(gpu.lastUpload().reallocated);
+  EXPECT_EQ(gpu.allocationCount(), allocations + 1);
+  EXPECT_EQ(grown.pixels(), Fresh(mesh).pixels());
+  // One more quad's worth of change now fits the new room.
+  MoveQuad(mesh, 63, 0.1f);
+  mesh.TouchFrom(63 * 4, 63 * 6);
+  DrawWith(mesh, gpu);
+  EXPECT_FALSE(gpu.lastUpload().reallocated);
+  EXPECT_EQ(gpu.lastUpload().firstVertex, 63u * 4);
+}
+
+TEST_F(GpuMeshTest, AnIndexPastTheVerticesFallsBackToAWholeCheckedUpload) {
+  Mesh mesh = Strip(4);
+  GpuMesh gpu;
+  DrawWith(mesh, gpu);
+  mesh.triangles[20] = 1000;  // would read outside the vertex buffer
+  mesh.TouchFrom(12, 18);
+  DrawWith(mesh, gpu);
+  EXPECT_EQ(gpu.lastUpload().firstVertex, 0u);
+  EXPECT_EQ(gpu.indexCount(), 21) << "the broken triangle is left out";
+}
+
+}  // namespace
+}  // namespace engine::test
