@@ -14,32 +14,11 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Reflect.h"
+#include "engine/SceneLoader.h"
 
 namespace engine {
 
 class Physics;
-
-// A scene file failed validation: every problem, one per line, each naming
-// the file, the object path and the field.
-class SceneLoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// How deep a file may nest: JSON values (arrays and objects inside each
-// other) and scene objects (children of children, templates included). The
-// parser's printer and the scene builder recurse, and no real file comes near.
-constexpr int kMaxJsonDepth = 256;
-constexpr int kMaxObjectDepth = 64;
-
-// Reads and parses a JSON file. Throws SceneLoadError starting with `shown`
-// for what the loaders cannot take: a missing file or a directory, bad
-// syntax, a number beyond double range, nesting deeper than kMaxJsonDepth.
-Json ReadJsonFile(const std::string& path, const std::string& shown);
-
-// A path from a file that must stay inside the asset folder: relative, with
-// no ".." component.
-bool StaysInsideAssets(const std::string& relative);
 
 class World {
  public:
@@ -59,14 +38,15 @@ class World {
   void SetSceneList(std::vector<std::string> files);
   // Reads assets/scenes/list.json.
   void LoadSceneList();
-  const std::vector<std::string>& sceneList() const { return sceneList_; }
+  const std::vector<std::string>& sceneList() const;
   // Loads at once (used at start-up and by tests): throws SceneLoadError and
   // leaves the world untouched when the file is invalid.
   void LoadSceneNow(int index);
   // Replaces the open scenes at the end of the current frame.
   void LoadScene(int index);
   int activeSceneIndex() const { return activeScene_; }
-  // Checks a scene file without running it; returns the problems (empty = ok).
+  // Checks a scene file without running it; returns the problems (empty =
+  // ok). The file is read and checked once; later loads build from that.
   std::vector<std::string> ValidateScene(int index);
   // Template files ("templates/follower.json"), loaded once.
   TemplateRef LoadTemplate(const std::string& path);
@@ -171,15 +151,13 @@ class World {
   void UnloadScenes();
   void RefreshComponentList();
   void ReleaseDestroyedObjects();
-  std::vector<GameObject*> BuildScene(int index, std::vector<std::string>& errors);
-  // Hands built objects to the world and hangs `root` under `parent` (null: a scene root).
-  GameObject* Place(std::vector<std::unique_ptr<GameObject>> built, GameObject* root, Transform* parent);
+  // Adopts built objects and hangs their roots under `parent` (null: scene roots).
+  void Place(BuiltObjects built, Transform* parent, int sceneIndex);
 
   std::string assetDir_;
-  std::vector<std::string> sceneList_;
+  std::unique_ptr<SceneLoader> loader_;
   int activeScene_ = -1;
   int pendingScene_ = -1;
-  std::vector<int> validScenes_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
@@ -203,7 +181,6 @@ class World {
   };
   std::vector<PendingDestroy> destroyQueue_;
   std::vector<RoutineEntry> routines_;
-  std::vector<std::pair<std::string, TemplateRef>> templates_;
 
   double time_ = 0;
   double unscaledTime_ = 0;
