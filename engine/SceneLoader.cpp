@@ -253,6 +253,13 @@ class SceneBuilder : public RefResolver {
         Error(p.path, p.type + "." + it.key() + ": " + e.what());
       }
     }
+    for (const auto& fi : *t->fields) {
+      if (!fi.required) continue;
+      auto it = p.j->find(fi.name);
+      const std::string fix = fi.hint.empty() ? "set it in the component entry" : fi.hint;
+      if (it == p.j->end()) Error(p.path, p.type + "." + fi.name + ": missing, and the component needs it; " + fix);
+      else if (it->is_null()) Error(p.path, p.type + "." + fi.name + ": is null, and the component needs it; " + fix);
+    }
   }
 
   SceneLoader& loader_;
