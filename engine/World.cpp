@@ -65,6 +65,7 @@ void World::Place(BuiltObjects built, Transform* parent, int sceneIndex) {
   for (auto& o : built.objects) {
     o->world_ = this;
     o->sceneIndex_ = sceneIndex;
+    for (auto& c : o->components_) ListComponent(c.get());
     objects_.push_back(std::move(o));
   }
   for (GameObject* root : built.roots) {
@@ -169,12 +170,7 @@ void World::AwakeObjects(const std::vector<GameObject*>& created) {
   std::stable_sort(toWake.begin(), toWake.end(), [](Component* a, Component* b) { return a->executionOrder_ < b->executionOrder_; });
   for (Component* c : toWake) {
     if (c->awoken_) continue;
-    c->awoken_ = true;
-    c->worldIndex_ = components_.size();
-    components_.push_back(c);
-    c->unstartedIndex_ = unstarted_.size();
-    unstarted_.push_back(c);
-    ++awokenCount_;
+    EnlistAwoken(c);
     Guard(c, "Awake", [&] { c->Awake(); });
   }
   for (Component* c : toWake) {
@@ -187,18 +183,46 @@ void World::AwakeObjects(const std::vector<GameObject*>& created) {
 
 void World::ComponentAdded(Component* c) {
   structureVersion_ = ++g_structureStamp;
+  ListComponent(c);
   if (!c->gameObject().activeInHierarchy() || c->awoken_) return;
-  c->awoken_ = true;
-  c->worldIndex_ = components_.size();
-  components_.push_back(c);
-  c->unstartedIndex_ = unstarted_.size();
-  unstarted_.push_back(c);
-  ++awokenCount_;
+  EnlistAwoken(c);
   Guard(c, "Awake", [&] { c->Awake(); });
   if (c->enabled_ && !c->enabledCalled_ && c->isActiveAndEnabled()) {
     c->enabledCalled_ = true;
     Guard(c, "OnEnable", [&] { c->OnEnable(); });
   }
+}
+
+void World::ListComponent(Component* c) {
+  if (c->listed_) return;
+  const size_t slot = static_cast<size_t>(c->typeSlot());
+  if (slot >= byType_.size()) byType_.resize(slot + 1);
+  c->typeIndex_ = byType_[slot].size();
+  byType_[slot].push_back(c);
+  c->listed_ = true;
+}
+
+void World::UnlistComponent(Component* c) {
+  if (!c->listed_) return;
+  // Swapped out: the query order is repeatable, it was never the tree's.
+  auto& list = byType_[static_cast<size_t>(c->typeSlot())];
+  Component* last = list.back();
+  list[c->typeIndex_] = last;
+  last->typeIndex_ = c->typeIndex_;
+  list.pop_back();
+  c->listed_ = false;
+}
+
+void World::EnlistAwoken(Component* c) {
+  c->awoken_ = true;
+  for (unsigned k = 0; k < 3; ++k) {
+    if (!(c->moments_ & (1u << k))) continue;
+    c->passIndex_[k] = passes_[k].size();
+    passes_[k].push_back(c);
+  }
+  c->unstartedIndex_ = unstarted_.size();
+  unstarted_.push_back(c);
+  ++awokenCount_;
 }
 
 void World::ActivationChanged(GameObject* go) {
@@ -246,10 +270,11 @@ void World::ComponentEnabledChanged(Component* c) {
 template <class F>
 void World::ForEachComponent(unsigned moment, F&& f) {
   // Components created during the pass are appended and wait for the next.
-  const size_t n = components_.size();
+  const std::vector<Component*>& pass = passes_[moment == kMomentFixedUpdate ? 0 : moment == kMomentUpdate ? 1 : 2];
+  const size_t n = pass.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || !(c->moments_ & moment) || !c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
+    Component* c = pass[i];
+    if (!c || !c->started_ || c->IsPendingDestroy() || !c->isActiveAndEnabled()) continue;
     f(c);
   }
 }
@@ -400,7 +425,10 @@ void World::DestroyComponentNow(Component* c) {
   }
   if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
   physics_->Forget(c);
-  if (c->awoken_ && c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) components_[c->worldIndex_] = nullptr;
+  UnlistComponent(c);
+  for (unsigned k = 0; k < 3; ++k)
+    if (c->awoken_ && (c->moments_ & (1u << k)) && c->passIndex_[k] < passes_[k].size() && passes_[k][c->passIndex_[k]] == c)
+      passes_[k][c->passIndex_[k]] = nullptr;
   if (c->awoken_ && c->unstartedIndex_ < unstarted_.size() && unstarted_[c->unstartedIndex_] == c) unstarted_[c->unstartedIndex_] = nullptr;
   componentsDirty_ = true;
   c->MarkDestroyed();
@@ -462,8 +490,11 @@ void World::Sweep() {
 void World::RefreshComponentList() {
   ReleaseDestroyedObjects();
   if (!componentsDirty_) return;
-  components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-  for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
+  for (unsigned k = 0; k < 3; ++k) {
+    auto& pass = passes_[k];
+    pass.erase(std::remove(pass.begin(), pass.end(), nullptr), pass.end());
+    for (size_t i = 0; i < pass.size(); ++i) pass[i]->passIndex_[k] = i;
+  }
   componentsDirty_ = false;
 }
 

@@ -72,6 +72,9 @@ class World {
   GameObject* FindWithTag(const std::string& tag) const;
   template <class T>
   T* FindObjectOfType() const {
+    // One candidate or none: the answer needs no walk of the tree.
+    T* only = nullptr;
+    if (CountOfType<T>(&only) <= 1) return only && only->enabled() ? only : nullptr;
     for (GameObject* r : roots_)
       if (T* t = r->GetComponentInChildren<T>(false)) {
         if (t->enabled()) return t;
@@ -87,10 +90,28 @@ class World {
     return out;
   }
   // The same into `out`, whose storage a caller that asks every step keeps.
+  // In tree order: roots, then each subtree depth-first.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out) const {
     out.clear();
+    T* only = nullptr;
+    if (CountOfType<T>(&only) <= 1) {
+      if (only) out.push_back(only);
+      return;
+    }
     for (GameObject* r : roots_) r->CollectInChildren<T>(out, false);
+  }
+  // Every component in the world that is a T, on an active object and not
+  // being destroyed, in no particular but a repeatable order. Costs the
+  // component types and the components of those that are a T.
+  template <class T>
+  void ComponentsOfType(std::vector<T*>& out) const {
+    out.clear();
+    for (const auto& list : byType_) {
+      if (list.empty() || !detail::ComponentAs<T>(list.front())) continue;
+      for (Component* c : list)
+        if (Findable(c)) out.push_back(detail::ComponentAs<T>(c));
+    }
   }
 
   // ---- frame loop ----
@@ -144,6 +165,25 @@ class World {
   void RunFixedStep();
   template <class F>
   void ForEachComponent(unsigned moment, F&& f);
+  // What a tree walk without inactive objects would find.
+  static bool Findable(const Component* c) { return !c->IsPendingDestroy() && c->gameObject().activeInHierarchy(); }
+  // How many findable T there are, stopping at 2; `first` gets one of them.
+  template <class T>
+  int CountOfType(T** first) const {
+    int n = 0;
+    for (const auto& list : byType_) {
+      if (list.empty() || !detail::ComponentAs<T>(list.front())) continue;
+      for (Component* c : list)
+        if (Findable(c)) {
+          if (++n > 1) return n;
+          *first = detail::ComponentAs<T>(c);
+        }
+    }
+    return n;
+  }
+  void ListComponent(Component* c);
+  void UnlistComponent(Component* c);
+  void EnlistAwoken(Component* c);
   void ResumeRoutines(WaitKind phase);
   void Sweep();
   void DestroyNow(GameObject* go);
@@ -161,7 +201,14 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  std::vector<Component*> components_;  // live components in creation order
+  // Awoken components by the per-step moment their type overrides
+  // (FixedUpdate, Update, LateUpdate), in the order they were awoken: a pass
+  // visits only what runs in it. A destroyed one leaves a hole that the
+  // sweep closes, so the order never changes.
+  std::vector<Component*> passes_[3];
+  // Components in the world by dynamic type slot, for type queries; a
+  // destroyed one is swapped out.
+  std::vector<std::vector<Component*>> byType_;
   std::vector<Component*> unstarted_;   // awoken and not started, in the same order
   // What can make a waiting component startable, as the last Start pass saw it.
   struct StartScan {
