@@ -107,6 +107,7 @@ class SceneBuilder : public RefResolver {
     const Json* j;
     std::string path;
     std::string type;
+    const ComponentType* t;
   };
 
   void Error(const std::string& path, const std::string& what) { errors_.push_back(file_ + ": object " + path + ": " + what); }
@@ -230,11 +231,11 @@ class SceneBuilder : public RefResolver {
       else Error(path, type + ".enabled: expected true or false");
     }
     go.components_.push_back(std::move(c));
-    pendingFields_.push_back({raw, &cj, path, type});
+    pendingFields_.push_back({raw, &cj, path, type, t});
   }
 
   void ApplyFields(const PendingFields& p) {
-    const ComponentType* t = ComponentRegistry::Find(p.type);
+    const ComponentType* t = p.t;
     ReadContext ctx{this};
     for (auto it = p.j->begin(); it != p.j->end(); ++it) {
       if (it.key() == "type" || it.key() == "enabled") continue;
@@ -278,6 +279,9 @@ class SceneBuilder : public RefResolver {
 struct SceneLoader::SceneFile {
   std::vector<std::string> problems;
   Json root;  // the parsed file, kept for every later build
+  // The copy the check built, untouched by it: the first load takes it
+  // instead of building the same objects again.
+  std::unique_ptr<BuiltObjects> checked;
 };
 
 SceneLoader::SceneLoader(std::string assetDir) : assetDir_(std::move(assetDir)) {}
@@ -345,8 +349,9 @@ std::vector<std::string> SceneLoader::Validate(int index) {
   }
   if (scene->problems.empty()) {
     // A throw-away build: fields, references and templates, then the components' own checks.
-    BuiltObjects copy = BuildFile(*this, file, scene->root, scene->problems);
-    if (scene->problems.empty()) CollectProblems(copy, file, scene->problems);
+    auto copy = std::make_unique<BuiltObjects>(BuildFile(*this, file, scene->root, scene->problems));
+    if (scene->problems.empty()) CollectProblems(*copy, file, scene->problems);
+    if (scene->problems.empty()) scene->checked = std::move(copy);
   }
   if (!scene->problems.empty()) scene->root = Json();  // never built from
   scenes_[index] = std::move(scene);
@@ -355,6 +360,7 @@ std::vector<std::string> SceneLoader::Validate(int index) {
 
 BuiltObjects SceneLoader::BuildScene(int index) {
   if (const auto problems = Validate(index); !problems.empty()) throw SceneLoadError(JoinProblems(problems));
+  if (std::unique_ptr<BuiltObjects> first = std::move(scenes_[index]->checked)) return std::move(*first);
   std::vector<std::string> errors;
   BuiltObjects built = BuildFile(*this, sceneList_[index], scenes_[index]->root, errors);
   if (!errors.empty()) throw SceneLoadError(JoinProblems(errors));

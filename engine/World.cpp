@@ -28,6 +28,8 @@ World::~World() {
   // Tear down like a scene unload so every OnDisable/OnDestroy runs.
   for (auto& o : objects_) o->sceneIndex_ = 0;
   UnloadScenes();
+  // Kept checked copies go while this world is still the current one.
+  loader_.reset();
   if (g_current == this) g_current = nullptr;
 }
 
