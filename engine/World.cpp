@@ -108,6 +108,7 @@ GameObject* World::Instantiate(const TemplateRef& templ, const Vector3& position
 
 void World::Destroy(Object* obj, float delay) {
   if (!obj || obj->IsDestroyed()) return;
+  ++destroyRequests_;
   destroyQueue_.push_back({obj, obj->LifeToken(), time_ + std::max(0.0f, delay)});
   if (delay <= 0) obj->pendingDestroy_ = true;
 }
@@ -193,6 +194,11 @@ void World::ComponentAdded(Component* c) {
     c->enabledCalled_ = true;
     Guard(c, "OnEnable", [&] { c->OnEnable(); });
   }
+}
+
+size_t World::NextQueryId() {
+  static size_t next = 0;
+  return next++;
 }
 
 void World::ListComponent(Component* c) {

@@ -90,16 +90,26 @@ class World {
     return out;
   }
   // The same into `out`, whose storage a caller that asks every step keeps.
-  // In tree order: roots, then each subtree depth-first.
+  // In tree order: roots, then each subtree depth-first. The answer is kept
+  // until the structure changes or a destroy is asked, so asking every step
+  // costs a copy.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out) const {
     out.clear();
+    KeptQuery& q = KeptQueryOf(QueryId<T>());
+    if (q.version == structureVersion() && q.destroys == destroyRequests_) {
+      for (void* p : q.found) out.push_back(static_cast<T*>(p));
+      return;
+    }
     T* only = nullptr;
     if (CountOfType<T>(&only) <= 1) {
       if (only) out.push_back(only);
-      return;
+    } else {
+      for (GameObject* r : roots_) r->CollectInChildren<T>(out, false);
     }
-    for (GameObject* r : roots_) r->CollectInChildren<T>(out, false);
+    q.version = structureVersion();
+    q.destroys = destroyRequests_;
+    q.found.assign(out.begin(), out.end());
   }
   // Every component in the world that is a T, on an active object and not
   // being destroyed, in no particular but a repeatable order. Costs the
@@ -181,6 +191,21 @@ class World {
     }
     return n;
   }
+  // FindObjectsOfType's kept answers, one per queried type.
+  struct KeptQuery {
+    std::uint64_t version = 0, destroys = 0;
+    std::vector<void*> found;  // the T* of the answer
+  };
+  static size_t NextQueryId();
+  template <class T>
+  static size_t QueryId() {
+    static const size_t id = NextQueryId();
+    return id;
+  }
+  KeptQuery& KeptQueryOf(size_t id) const {
+    if (id >= keptQueries_.size()) keptQueries_.resize(id + 1);
+    return keptQueries_[id];
+  }
   void ListComponent(Component* c);
   void UnlistComponent(Component* c);
   void EnlistAwoken(Component* c);
@@ -209,6 +234,8 @@ class World {
   // Components in the world by dynamic type slot, for type queries; a
   // destroyed one is swapped out.
   std::vector<std::vector<Component*>> byType_;
+  mutable std::vector<KeptQuery> keptQueries_;
+  std::uint64_t destroyRequests_ = 0;  // a destroy hides a component from queries before the sweep
   std::vector<Component*> unstarted_;   // awoken and not started, in the same order
   // What can make a waiting component startable, as the last Start pass saw it.
   struct StartScan {

@@ -66,6 +66,33 @@ TEST(TypeQueries, ManyKeepTreeOrderAndARemovedOneLeavesTheRest) {
   EXPECT_TRUE(loud.empty());
 }
 
+TEST(TypeQueries, AKeptAnswerFollowsEveryChangeOfTheTree) {
+  engine::World w;
+  engine::GameObject* parent = w.CreateObject("parent");
+  engine::GameObject* a = w.CreateObject("a", &parent->transform());
+  engine::GameObject* b = w.CreateObject("b", &parent->transform());
+  Probe* pa = a->AddComponent<Probe>();
+  Probe* pb = b->AddComponent<Probe>();
+  std::vector<Probe*> found;
+  auto ask = [&] {
+    w.FindObjectsOfType(found);
+    return found;
+  };
+  EXPECT_EQ(ask(), (std::vector<Probe*>{pa, pb}));
+  EXPECT_EQ(ask(), (std::vector<Probe*>{pa, pb}));  // kept
+  a->transform().SetAsLastSibling();
+  EXPECT_EQ(ask(), (std::vector<Probe*>{pb, pa}));
+  b->SetActive(false);
+  EXPECT_EQ(ask(), (std::vector<Probe*>{pa}));
+  b->SetActive(true);
+  Probe* pc = parent->AddComponent<Probe>();
+  EXPECT_EQ(ask(), (std::vector<Probe*>{pc, pb, pa}));
+  w.Destroy(pb);  // hidden at once, swept at the end of the pass
+  EXPECT_EQ(ask(), (std::vector<Probe*>{pc, pa}));
+  w.Tick(0.01f);
+  EXPECT_EQ(ask(), (std::vector<Probe*>{pc, pa}));
+}
+
 TEST(TypeQueries, AnAwakeFindsAComponentAddedLaterInTheSameCopy) {
   engine::World w;
   engine::GameObject* holder = w.CreateObject("holder");
