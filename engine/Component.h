@@ -93,7 +93,9 @@ class Component : public Object {
   static int SlotOf(const std::type_info& type);
   GameObject* gameObject_ = nullptr;
   mutable int typeSlot_ = -1;
-  size_t worldIndex_ = 0;      // place in the world's component list once awoken
+  size_t passIndex_[3] = {};   // place in the world's FixedUpdate, Update and LateUpdate lists once awoken
+  size_t typeIndex_ = 0;       // place in the world's list of its type while in the world
+  bool listed_ = false;        // in that list
   size_t unstartedIndex_ = 0;  // place in its list of components waiting for Start
   bool enabled_ = true;
   bool awoken_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -84,20 +85,33 @@ std::vector<ComponentType>& Types() {
   static std::vector<ComponentType> types;
   return types;
 }
+// Indexes into Types(), by scene name and by C++ type: every built component
+// asks both, and a game registers about a hundred types.
+std::unordered_map<std::string, size_t>& ByName() {
+  static std::unordered_map<std::string, size_t> index;
+  return index;
+}
+std::unordered_map<std::type_index, size_t>& ByType() {
+  static std::unordered_map<std::type_index, size_t> index;
+  return index;
+}
 }  // namespace
 
-void ComponentRegistry::Add(ComponentType t) { Types().push_back(std::move(t)); }
+void ComponentRegistry::Add(ComponentType t) {
+  // The first registration of a name or type is the one found, as before.
+  ByName().emplace(t.name, Types().size());
+  ByType().emplace(t.type, Types().size());
+  Types().push_back(std::move(t));
+}
 
 const ComponentType* ComponentRegistry::Find(const std::string& name) {
-  for (const auto& t : Types())
-    if (t.name == name) return &t;
-  return nullptr;
+  auto it = ByName().find(name);
+  return it == ByName().end() ? nullptr : &Types()[it->second];
 }
 
 const ComponentType* ComponentRegistry::Find(const std::type_index& type) {
-  for (const auto& t : Types())
-    if (t.type == type) return &t;
-  return nullptr;
+  auto it = ByType().find(type);
+  return it == ByType().end() ? nullptr : &Types()[it->second];
 }
 
 const std::vector<ComponentType>& ComponentRegistry::All() { return Types(); }

@@ -101,6 +101,10 @@ struct FieldInfo {
   std::string name;
   std::function<void(void* obj, const Json& j, ReadContext& ctx)> read;
   std::function<Json(const void* obj, WriteContext& ctx)> write;
+  // A scene entry must give the field, and not as null (a reference must
+  // point somewhere); `hint` says what to set it to.
+  bool required = false;
+  std::string hint;
 };
 
 struct MethodInfo {
@@ -123,7 +127,8 @@ class Fields {
     list_.push_back(FieldInfo{
         name,
         [member](void* obj, const Json& j, ReadContext& ctx) { Codec<M>::Read(j, static_cast<R*>(obj)->*member, ctx); },
-        [member](const void* obj, WriteContext& ctx) { return Codec<M>::Write(static_cast<const R*>(obj)->*member, ctx); }});
+        [member](const void* obj, WriteContext& ctx) { return Codec<M>::Write(static_cast<const R*>(obj)->*member, ctx); },
+        false, {}});
     return *this;
   }
   // Limits for the field declared last: values outside [lo, hi] are refused
@@ -148,6 +153,14 @@ class Fields {
     };
     return *this;
   }
+  // The field declared last must be given in every scene entry of the
+  // component, and not as null. The scene loader checks it; `hint` ends the
+  // message ("point it at the Slider that shows the run").
+  Fields& Required(const char* hint = "") {
+    list_.back().required = true;
+    list_.back().hint = hint;
+    return *this;
+  }
   // Pulls in the fields of a base class, first.
   template <class B>
   Fields& Base() {
@@ -160,7 +173,8 @@ class Fields {
           },
           [write = f.write](const void* obj, WriteContext& ctx) {
             return write(static_cast<const B*>(static_cast<const R*>(obj)), ctx);
-          }});
+          },
+          f.required, f.hint});
     }
     for (const MethodInfo& m : Fields<B>::Of().methods())
       methods_.push_back(MethodInfo{m.name, [inv = m.invoke](void* obj) { inv(static_cast<B*>(static_cast<R*>(obj))); }});

@@ -98,6 +98,7 @@ void Transform::SetAsLastSibling() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   sib.push_back(this);
+  GameObject::HierarchyChanged();  // the tree order changed: kept lookups must notice
 }
 
 bool Transform::IsChildOf(const Transform* ancestor) const {

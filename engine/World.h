@@ -14,32 +14,11 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Reflect.h"
+#include "engine/SceneLoader.h"
 
 namespace engine {
 
 class Physics;
-
-// A scene file failed validation: every problem, one per line, each naming
-// the file, the object path and the field.
-class SceneLoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// How deep a file may nest: JSON values (arrays and objects inside each
-// other) and scene objects (children of children, templates included). The
-// parser's printer and the scene builder recurse, and no real file comes near.
-constexpr int kMaxJsonDepth = 256;
-constexpr int kMaxObjectDepth = 64;
-
-// Reads and parses a JSON file. Throws SceneLoadError starting with `shown`
-// for what the loaders cannot take: a missing file or a directory, bad
-// syntax, a number beyond double range, nesting deeper than kMaxJsonDepth.
-Json ReadJsonFile(const std::string& path, const std::string& shown);
-
-// A path from a file that must stay inside the asset folder: relative, with
-// no ".." component.
-bool StaysInsideAssets(const std::string& relative);
 
 class World {
  public:
@@ -59,14 +38,15 @@ class World {
   void SetSceneList(std::vector<std::string> files);
   // Reads assets/scenes/list.json.
   void LoadSceneList();
-  const std::vector<std::string>& sceneList() const { return sceneList_; }
+  const std::vector<std::string>& sceneList() const;
   // Loads at once (used at start-up and by tests): throws SceneLoadError and
   // leaves the world untouched when the file is invalid.
   void LoadSceneNow(int index);
   // Replaces the open scenes at the end of the current frame.
   void LoadScene(int index);
   int activeSceneIndex() const { return activeScene_; }
-  // Checks a scene file without running it; returns the problems (empty = ok).
+  // Checks a scene file without running it; returns the problems (empty =
+  // ok). The file is read and checked once; later loads build from that.
   std::vector<std::string> ValidateScene(int index);
   // Template files ("templates/follower.json"), loaded once.
   TemplateRef LoadTemplate(const std::string& path);
@@ -92,6 +72,9 @@ class World {
   GameObject* FindWithTag(const std::string& tag) const;
   template <class T>
   T* FindObjectOfType() const {
+    // One candidate or none: the answer needs no walk of the tree.
+    T* only = nullptr;
+    if (CountOfType<T>(&only) <= 1) return only && only->enabled() ? only : nullptr;
     for (GameObject* r : roots_)
       if (T* t = r->GetComponentInChildren<T>(false)) {
         if (t->enabled()) return t;
@@ -107,10 +90,38 @@ class World {
     return out;
   }
   // The same into `out`, whose storage a caller that asks every step keeps.
+  // In tree order: roots, then each subtree depth-first. The answer is kept
+  // until the structure changes or a destroy is asked, so asking every step
+  // costs a copy.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out) const {
     out.clear();
-    for (GameObject* r : roots_) r->CollectInChildren<T>(out, false);
+    KeptQuery& q = KeptQueryOf(QueryId<T>());
+    if (q.version == structureVersion() && q.destroys == destroyRequests_) {
+      for (void* p : q.found) out.push_back(static_cast<T*>(p));
+      return;
+    }
+    T* only = nullptr;
+    if (CountOfType<T>(&only) <= 1) {
+      if (only) out.push_back(only);
+    } else {
+      for (GameObject* r : roots_) r->CollectInChildren<T>(out, false);
+    }
+    q.version = structureVersion();
+    q.destroys = destroyRequests_;
+    q.found.assign(out.begin(), out.end());
+  }
+  // Every component in the world that is a T, on an active object and not
+  // being destroyed, in no particular but a repeatable order. Costs the
+  // component types and the components of those that are a T.
+  template <class T>
+  void ComponentsOfType(std::vector<T*>& out) const {
+    out.clear();
+    for (const auto& list : byType_) {
+      if (list.empty() || !detail::ComponentAs<T>(list.front())) continue;
+      for (Component* c : list)
+        if (Findable(c)) out.push_back(detail::ComponentAs<T>(c));
+    }
   }
 
   // ---- frame loop ----
@@ -164,6 +175,40 @@ class World {
   void RunFixedStep();
   template <class F>
   void ForEachComponent(unsigned moment, F&& f);
+  // What a tree walk without inactive objects would find.
+  static bool Findable(const Component* c) { return !c->IsPendingDestroy() && c->gameObject().activeInHierarchy(); }
+  // How many findable T there are, stopping at 2; `first` gets one of them.
+  template <class T>
+  int CountOfType(T** first) const {
+    int n = 0;
+    for (const auto& list : byType_) {
+      if (list.empty() || !detail::ComponentAs<T>(list.front())) continue;
+      for (Component* c : list)
+        if (Findable(c)) {
+          if (++n > 1) return n;
+          *first = detail::ComponentAs<T>(c);
+        }
+    }
+    return n;
+  }
+  // FindObjectsOfType's kept answers, one per queried type.
+  struct KeptQuery {
+    std::uint64_t version = 0, destroys = 0;
+    std::vector<void*> found;  // the T* of the answer
+  };
+  static size_t NextQueryId();
+  template <class T>
+  static size_t QueryId() {
+    static const size_t id = NextQueryId();
+    return id;
+  }
+  KeptQuery& KeptQueryOf(size_t id) const {
+    if (id >= keptQueries_.size()) keptQueries_.resize(id + 1);
+    return keptQueries_[id];
+  }
+  void ListComponent(Component* c);
+  void UnlistComponent(Component* c);
+  void EnlistAwoken(Component* c);
   void ResumeRoutines(WaitKind phase);
   void Sweep();
   void DestroyNow(GameObject* go);
@@ -171,19 +216,26 @@ class World {
   void UnloadScenes();
   void RefreshComponentList();
   void ReleaseDestroyedObjects();
-  std::vector<GameObject*> BuildScene(int index, std::vector<std::string>& errors);
-  // Hands built objects to the world and hangs `root` under `parent` (null: a scene root).
-  GameObject* Place(std::vector<std::unique_ptr<GameObject>> built, GameObject* root, Transform* parent);
+  // Adopts built objects and hangs their roots under `parent` (null: scene roots).
+  void Place(BuiltObjects built, Transform* parent, int sceneIndex);
 
   std::string assetDir_;
-  std::vector<std::string> sceneList_;
+  std::unique_ptr<SceneLoader> loader_;
   int activeScene_ = -1;
   int pendingScene_ = -1;
-  std::vector<int> validScenes_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  std::vector<Component*> components_;  // live components in creation order
+  // Awoken components by the per-step moment their type overrides
+  // (FixedUpdate, Update, LateUpdate), in the order they were awoken: a pass
+  // visits only what runs in it. A destroyed one leaves a hole that the
+  // sweep closes, so the order never changes.
+  std::vector<Component*> passes_[3];
+  // Components in the world by dynamic type slot, for type queries; a
+  // destroyed one is swapped out.
+  std::vector<std::vector<Component*>> byType_;
+  mutable std::vector<KeptQuery> keptQueries_;
+  std::uint64_t destroyRequests_ = 0;  // a destroy hides a component from queries before the sweep
   std::vector<Component*> unstarted_;   // awoken and not started, in the same order
   // What can make a waiting component startable, as the last Start pass saw it.
   struct StartScan {
@@ -203,7 +255,6 @@ class World {
   };
   std::vector<PendingDestroy> destroyQueue_;
   std::vector<RoutineEntry> routines_;
-  std::vector<std::pair<std::string, TemplateRef>> templates_;
 
   double time_ = 0;
   double unscaledTime_ = 0;

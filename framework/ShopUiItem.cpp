@@ -65,8 +65,6 @@ void ShopUiItem::OnSelectButtonTapped(const ShopItem& item) {
 
 void ShopUiItem::CollectSceneProblems(std::vector<std::string>& problems) const {
   const std::string who = "ShopUiItem on " + gameObject().Path() + ": ";
-  if (!itemImage) problems.push_back(who + "itemImage is not set; point it at the cell's picture");
-  if (!itemPrice) problems.push_back(who + "itemPrice is not set; point it at the cell's price text");
   if (!GetComponent<engine::Button>()) problems.push_back(who + "the cell has no Button; add one so it takes taps");
 }
 

@@ -28,8 +28,8 @@ class ShopUiItem : public engine::Component {
   engine::Ref<ShopManager> shop;
 
   static void Reflect(engine::Fields<ShopUiItem>& f) {
-    f.Field("itemImage", &ShopUiItem::itemImage)
-        .Field("itemPrice", &ShopUiItem::itemPrice)
+    f.Field("itemImage", &ShopUiItem::itemImage).Required("point it at the cell's picture")
+        .Field("itemPrice", &ShopUiItem::itemPrice).Required("point it at the cell's price text")
         .Field("lockedColor", &ShopUiItem::lockedColor)
         .Field("unlockedColor", &ShopUiItem::unlockedColor)
         .Field("activeColor", &ShopUiItem::activeColor);

@@ -48,9 +48,3 @@ void LevelProgressBar::Update() {
   const float t = engine::Clamp01((z - startZ_) / (finishZ_ - startZ_));
   bar->value = bar->minValue + t * (bar->maxValue - bar->minValue);
 }
-
-void LevelProgressBar::CollectSceneProblems(std::vector<std::string>& problems) const {
-  const std::string where = "LevelProgressBar on " + gameObject().Path() + ": ";
-  if (!bar) problems.push_back(where + "bar is empty; point it at the Slider that shows the run");
-  if (!leader) problems.push_back(where + "leader is empty; point it at the leader's object (\"#id\")");
-}

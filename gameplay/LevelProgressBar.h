@@ -20,14 +20,13 @@ class LevelProgressBar : public engine::Component {
   engine::Ref<engine::Text> nextLevelLabel;     // may be empty
 
   static void Reflect(engine::Fields<LevelProgressBar>& f) {
-    f.Field("bar", &LevelProgressBar::bar)
-        .Field("leader", &LevelProgressBar::leader)
+    f.Field("bar", &LevelProgressBar::bar).Required("point it at the Slider that shows the run")
+        .Field("leader", &LevelProgressBar::leader).Required("point it at the leader's object (\"#id\")")
         .Field("currentLevelLabel", &LevelProgressBar::currentLevelLabel)
         .Field("nextLevelLabel", &LevelProgressBar::nextLevelLabel);
   }
 
   void Update() override;
-  void CollectSceneProblems(std::vector<std::string>& problems) const override;
 
   // The run measured, 0 at the start, 1 on the finish line.
   float Fraction() const { return bar ? bar->normalizedValue() : 0.0f; }

@@ -53,9 +53,6 @@ int MathPortal::GetNewFollowerCount(int current) const {
 }
 
 void MathPortal::CollectSceneProblems(std::vector<std::string>& problems) const {
-  if (!portalMesh)
-    problems.push_back("MathPortal on " + gameObject().Path() +
-                       ": portalMesh is empty; point it at the gate's panel MeshRenderer");
   if (type == Operand::divide && value <= 0)
     problems.push_back("MathPortal on " + gameObject().Path() + ": a divide gate needs a value of 1 or more, got " +
                        std::to_string(value));

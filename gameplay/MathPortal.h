@@ -29,7 +29,7 @@ class MathPortal : public engine::Component {
     f.Field("operand", &MathPortal::type)
         .Field("value", &MathPortal::value)
         .Field("passFX", &MathPortal::passFX)
-        .Field("portalMesh", &MathPortal::portalMesh)
+        .Field("portalMesh", &MathPortal::portalMesh).Required("point it at the gate's panel MeshRenderer")
         .Field("m_good", &MathPortal::m_good)
         .Field("m_bad", &MathPortal::m_bad)
         .Field("passed", &MathPortal::passed);

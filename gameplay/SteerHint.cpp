@@ -43,10 +43,3 @@ void SteerHint::Update() {
   hand->offsetMin = restMin_ + shift;
   hand->offsetMax = restMax_ + shift;
 }
-
-void SteerHint::CollectSceneProblems(std::vector<std::string>& problems) const {
-  const std::string where = "SteerHint on " + gameObject().Path() + ": ";
-  if (!joystick) problems.push_back(where + "joystick is empty; point it at the game view's Joystick");
-  if (!group) problems.push_back(where + "group is empty; point it at the object holding the hint's hand and words");
-  if (!hand) problems.push_back(where + "hand is empty; point it at the hint's picture (an object with a UIRect)");
-}

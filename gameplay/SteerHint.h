@@ -24,9 +24,9 @@ class SteerHint : public engine::Component {
   float learnedDeflection = 0.25f;
 
   static void Reflect(engine::Fields<SteerHint>& f) {
-    f.Field("joystick", &SteerHint::joystick)
-        .Field("group", &SteerHint::group)
-        .Field("hand", &SteerHint::hand)
+    f.Field("joystick", &SteerHint::joystick).Required("point it at the game view's Joystick")
+        .Field("group", &SteerHint::group).Required("point it at the object holding the hint's hand and words")
+        .Field("hand", &SteerHint::hand).Required("point it at the hint's picture (an object with a UIRect)")
         .Field("swing", &SteerHint::swing)
         .Field("period", &SteerHint::period)
         .Field("learnedDeflection", &SteerHint::learnedDeflection);
@@ -34,7 +34,6 @@ class SteerHint : public engine::Component {
 
   void Awake() override;
   void Update() override;
-  void CollectSceneProblems(std::vector<std::string>& problems) const override;
 
   bool learned() const { return learned_; }
   bool showing() const { return group && group->activeSelf(); }

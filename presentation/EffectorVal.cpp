@@ -13,6 +13,5 @@ void EffectorVal::CollectSceneProblems(std::vector<std::string>& problems) const
   const std::string where = "EffectorVal on " + gameObject().Path() + ": ";
   // Distances are divided by the radius.
   if (!(EffectorDistance > 0)) problems.push_back(where + "EffectorDistance must be above 0");
-  if (!(EffectorRecoverySpeed >= 0)) problems.push_back(where + "EffectorRecoverySpeed must be 0 or more");
   if (const std::string p = FallOffCurve.Problem(); !p.empty()) problems.push_back(where + "FallOffCurve: " + p);
 }

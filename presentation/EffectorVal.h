@@ -16,7 +16,7 @@ class EffectorVal : public engine::Component {
 
   static void Reflect(engine::Fields<EffectorVal>& f) {
     f.Field("EffectorDistance", &EffectorVal::EffectorDistance)
-        .Field("EffectorRecoverySpeed", &EffectorVal::EffectorRecoverySpeed)
+        .Field("EffectorRecoverySpeed", &EffectorVal::EffectorRecoverySpeed).Range(0, FLT_MAX)
         .Field("Inverted", &EffectorVal::Inverted)
         .Field("FallOffCurve", &EffectorVal::FallOffCurve);
   }

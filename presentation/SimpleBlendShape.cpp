@@ -68,8 +68,6 @@ void SimpleBlendShape::blendshapes() {
 void SimpleBlendShape::CollectSceneProblems(std::vector<std::string>& problems) const {
   const std::string where = "SimpleBlendShape on " + gameObject().Path() + ": ";
   if (!GetComponent<engine::MeshRenderer>()) problems.push_back(where + "needs a MeshRenderer on the same object");
-  if (!targetMeshObject)
-    problems.push_back(where + "targetMeshObject is not set; point it at an object with the target mesh");
-  else if (!targetMeshObject->GetComponent<engine::MeshRenderer>())
+  if (targetMeshObject && !targetMeshObject->GetComponent<engine::MeshRenderer>())
     problems.push_back(where + "targetMeshObject " + targetMeshObject->Path() + " has no MeshRenderer");
 }

@@ -20,7 +20,7 @@ class SimpleBlendShape : public engine::Component {
 
   static void Reflect(engine::Fields<SimpleBlendShape>& f) {
     f.Field("isStatic", &SimpleBlendShape::isStatic)
-        .Field("targetMeshObject", &SimpleBlendShape::targetMeshObject)
+        .Field("targetMeshObject", &SimpleBlendShape::targetMeshObject).Required("point it at an object with the target mesh")
         .Field("Weight", &SimpleBlendShape::Weight);
   }
 

@@ -1,10 +1,13 @@
-// Cost of loading the game scene as a reload does it: unload the open scene,
-// build the new one from its file and run every creation step.
+// Cost of loading scenes: a cold start as the headless runner does it (read
+// the list, check every scene file, boot, reach the first game frame), and a
+// reload of the game scene (unload the open scene, build the new one and run
+// every creation step).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -13,25 +16,62 @@
 
 namespace {
 
-void BM_LoadGameScene(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / ("crowdig_bench_scene_" + std::to_string(::getpid()));
-  engine::Paths::SetDataDir(dir.string());
-  engine::Prefs::Open(engine::Paths::Join(engine::Paths::DataDir(), "prefs.sqlite3"));
-  engine::Log::SetQuiet(true);
-  {
-    engine::World world;
-    world.LoadSceneList();
-    world.LoadSceneNow(1);
-    world.Tick(1.0f / 60);  // first frame too: the profile exists from here on
-    for (auto _ : state) {
-      world.LoadSceneNow(1);
-      world.Tick(1.0f / 60);
-      engine::Log::ClearCaptured();
-    }
+constexpr int kGameScene = 1;
+
+// A fresh data folder per benchmark, so a stored profile never changes a run.
+class DataDir {
+ public:
+  DataDir() : dir_(std::filesystem::temp_directory_path() / ("crowdig_bench_scene_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir_);
+    engine::Paths::SetDataDir(dir_.string());
+    engine::Prefs::Open(engine::Paths::Join(engine::Paths::DataDir(), "prefs.sqlite3"));
+    engine::Log::SetQuiet(true);
   }
-  engine::Prefs::Close();
-  engine::Paths::SetDataDir("");
-  std::filesystem::remove_all(dir);
+  ~DataDir() {
+    engine::Prefs::Close();
+    engine::Paths::SetDataDir("");
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// From an empty world to the end of the first frame of the game scene.
+void BM_ColdStartToGameFrame(benchmark::State& state) {
+  DataDir data;
+  for (auto _ : state) {
+    auto owned = std::make_unique<engine::World>();
+    engine::World& world = *owned;
+    world.LoadSceneList();
+    for (int i = 0; i < static_cast<int>(world.sceneList().size()); ++i)
+      if (!world.ValidateScene(i).empty()) state.SkipWithError("a scene file does not validate");
+    world.LoadSceneNow(0);
+    // The boot scene asks for the game scene after its splash second; the
+    // frame after the load is the first game frame.
+    for (int f = 0; f < 120 && world.activeSceneIndex() != kGameScene; ++f) world.Tick(1.0f / 60);
+    world.Tick(1.0f / 60);
+    if (world.activeSceneIndex() != kGameScene) state.SkipWithError("the boot scene never loaded the game scene");
+    // Tearing down is not part of a start.
+    state.PauseTiming();
+    owned.reset();
+    engine::Log::ClearCaptured();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ColdStartToGameFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGameScene(benchmark::State& state) {
+  DataDir data;
+  engine::World world;
+  world.LoadSceneList();
+  world.LoadSceneNow(kGameScene);
+  world.Tick(1.0f / 60);  // first frame too: the profile exists from here on
+  for (auto _ : state) {
+    world.LoadSceneNow(kGameScene);
+    world.Tick(1.0f / 60);
+    engine::Log::ClearCaptured();
+  }
 }
 BENCHMARK(BM_LoadGameScene)->Unit(benchmark::kMicrosecond);
 

@@ -1,0 +1,412 @@
+#include "engine/SceneLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/JsonNesting.h"
+#include "engine/Template.h"
+
+namespace engine {
+
+std::string JoinProblems(const std::vector<std::string>& problems) {
+  std::string all;
+  for (const auto& e : problems) all += (all.empty() ? "" : "\n") + e;
+  return all;
+}
+
+namespace {
+// The nesting of the JSON text, checked before parsing so no deep value is
+// ever built, printed or walked.
+void CheckJsonDepth(const std::string& text, const std::string& shown) {
+  const JsonNesting n = MeasureJsonNesting(text, kMaxJsonDepth);
+  if (n.line == 0) return;
+  throw SceneLoadError(shown + ": line " + std::to_string(n.line) + ": values nest deeper than " +
+                       std::to_string(kMaxJsonDepth) + " levels; flatten the file");
+}
+}  // namespace
+
+Json ReadJsonFile(const std::string& path, const std::string& shown) {
+  std::error_code ec;
+  // A directory opens as a stream but fails on the first read.
+  if (std::filesystem::is_directory(path, ec)) throw SceneLoadError(shown + ": is a directory, not a file; check the path");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SceneLoadError(shown + ": cannot open the file; check the path and that it is in assets/");
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) throw SceneLoadError(shown + ": cannot read the file; check the path");
+  const std::string text = buf.str();
+  CheckJsonDepth(text, shown);
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    // Syntax errors and numbers beyond double range alike.
+    throw SceneLoadError(shown + ": not valid JSON (" + Shorten(std::string(e.what()), 300) + "); fix the syntax at that position");
+  }
+}
+
+bool StaysInsideAssets(const std::string& relative) {
+  if (relative.empty() || relative[0] == '/') return false;
+  std::istringstream parts(relative);
+  for (std::string part; std::getline(parts, part, '/');)
+    if (part == "..") return false;
+  return true;
+}
+
+// Builds object trees from JSON into objects that are not yet in the world.
+// References are resolved after every object of the file exists, so they may
+// point forward.
+class SceneBuilder : public RefResolver {
+ public:
+  // `placing`: the template files whose copies this build is inside, outermost
+  // first (a template's own builder starts with its file).
+  // `depth`: how deep the first object built sits (a placed template's copy
+  // sits where its entry is).
+  SceneBuilder(SceneLoader& loader, std::string file, std::vector<std::string>& errors, std::vector<std::string> placing = {}, int depth = 1)
+      : loader_(loader), file_(std::move(file)), errors_(errors), placing_(std::move(placing)), depth_(depth) {}
+
+  std::unique_ptr<GameObject> Build(const Json& j, const std::string& parentPath) {
+    std::unique_ptr<GameObject> go = BuildTree(j, parentPath, depth_);
+    ResolvePending();
+    return go;
+  }
+  // Field values are read once every object of the file exists.
+  void ResolvePending() {
+    for (auto& p : pendingFields_) ApplyFields(p);
+    pendingFields_.clear();
+  }
+
+  std::unique_ptr<GameObject> BuildUnresolved(const Json& j) { return BuildTree(j, "", depth_); }
+
+  // Every object built so far other than the returned roots: children, and
+  // the whole trees of placed templates. The caller keeps them with their roots.
+  std::vector<std::unique_ptr<GameObject>> TakeOwned() { return std::exchange(owned_, {}); }
+
+  GameObject* ResolveObject(const std::string& id) override {
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : it->second;
+  }
+  TemplateRef ResolveTemplate(const std::string& path) override {
+    TemplateRef t;
+    try {
+      t = loader_.LoadTemplate(path);
+    } catch (const SceneLoadError& e) {
+      throw FieldError(std::string("template could not be loaded: ") + e.what());
+    }
+    return t;
+  }
+
+ private:
+  struct PendingFields {
+    Component* c;
+    const Json* j;
+    std::string path;
+    std::string type;
+    const ComponentType* t;
+  };
+
+  void Error(const std::string& path, const std::string& what) { errors_.push_back(file_ + ": object " + path + ": " + what); }
+
+  template <class T>
+  bool ReadOpt(const Json& j, const char* key, T& out, const std::string& path) {
+    auto it = j.find(key);
+    if (it == j.end()) return false;
+    ReadContext none;
+    try {
+      Codec<T>::Read(*it, out, none);
+      return true;
+    } catch (const FieldError& e) {
+      Error(path, std::string("\"") + key + "\": " + e.what());
+      return false;
+    }
+  }
+
+  std::unique_ptr<GameObject> BuildTree(const Json& j, const std::string& parentPath, int depth) {
+    if (!j.is_object()) {
+      errors_.push_back(file_ + ": under " + (parentPath.empty() ? "the root" : parentPath) + ": every object must be a JSON object");
+      return nullptr;
+    }
+    std::unique_ptr<GameObject> go;
+    auto n = j.find("name");
+    std::string name = n != j.end() && n->is_string() ? n->get<std::string>() : std::string("GameObject");
+    if (n != j.end() && !n->is_string()) Error(parentPath.empty() ? name : parentPath + "/" + name, "\"name\" must be a string");
+    const std::string path = parentPath.empty() ? Shorten(name) : parentPath + "/" + Shorten(name);
+    // Each level is a recursion here and in every walk of the tree later.
+    if (depth > kMaxObjectDepth) {
+      Error(path, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels (children and placed templates together); flatten the tree");
+      return nullptr;
+    }
+    if (auto t = j.find("template"); t != j.end()) {
+      // An instance of a template file, with this entry's placement on top.
+      TemplateRef templ;
+      try {
+        ReadContext ctx{this};
+        Codec<TemplateRef>::Read(*t, templ, ctx);
+      } catch (const FieldError& e) {
+        Error(path, std::string("\"template\": ") + e.what());
+        return nullptr;
+      }
+      // A template inside itself would be copied without end.
+      if (std::find(placing_.begin(), placing_.end(), templ->file()) != placing_.end()) {
+        std::string chain;
+        for (const auto& f : placing_) chain += f + " > ";
+        Error(path, "\"template\": " + templ->file() + " is placed inside itself (" + chain + templ->file() + "); remove the loop");
+        return nullptr;
+      }
+      std::vector<std::string> placing = placing_;
+      placing.push_back(templ->file());
+      SceneBuilder inner(loader_, templ->file(), errors_, std::move(placing), depth);
+      go = inner.Build(templ->root(), parentPath);
+      // The copy's children were built by the inner builder, which ends here.
+      for (auto& o : inner.TakeOwned()) owned_.push_back(std::move(o));
+      if (!go) return nullptr;
+      if (j.contains("name")) go->SetName(name);
+    } else {
+      go = std::make_unique<GameObject>(name);
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        static const char* known[] = {"id", "name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+        if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) == std::end(known))
+          Error(path, "unknown member \"" + Shorten(it.key()) + "\"; object members are id, name, tag, active, position, rotation, scale, components, children, template");
+      }
+    }
+    if (auto id = j.find("id"); id != j.end()) {
+      if (!id->is_string()) Error(path, "\"id\" must be a string");
+      else if (!ids_.emplace(id->get<std::string>(), go.get()).second) Error(path, "duplicate id \"" + Shorten(id->get<std::string>()) + "\"; ids must be unique within a file");
+    }
+    std::string tag;
+    if (ReadOpt(j, "tag", tag, path)) go->SetTag(tag);
+    bool active = true;
+    if (ReadOpt(j, "active", active, path)) {
+      go->activeSelf_ = active;
+      GameObject::HierarchyChanged();
+    }
+    Vector3 v;
+    if (ReadOpt(j, "position", v, path)) go->transform().SetLocalPosition(v);
+    if (ReadOpt(j, "rotation", v, path)) go->transform().SetLocalEulerAngles(v);
+    if (ReadOpt(j, "scale", v, path)) go->transform().SetLocalScale(v);
+
+    if (auto comps = j.find("components"); comps != j.end()) {
+      if (!comps->is_array()) Error(path, "\"components\" must be a list");
+      else
+        for (const Json& cj : *comps) AddComponentFrom(*go, cj, path);
+    }
+    if (auto kids = j.find("children"); kids != j.end()) {
+      if (!kids->is_array()) Error(path, "\"children\" must be a list");
+      else
+        for (const Json& kj : *kids) {
+          std::unique_ptr<GameObject> child = BuildTree(kj, path, depth + 1);
+          if (!child) continue;
+          child->transform().parent_ = &go->transform();
+          GameObject::HierarchyChanged();
+          go->transform().children_.push_back(&child->transform());
+          owned_.push_back(std::move(child));
+        }
+    }
+    return go;
+  }
+
+  void AddComponentFrom(GameObject& go, const Json& cj, const std::string& path) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+      Error(path, "each component needs a \"type\" string, e.g. {\"type\": \"LevelConfig\", \"targetScore\": 10}");
+      return;
+    }
+    const std::string type = cj["type"].get<std::string>();
+    const ComponentType* t = ComponentRegistry::Find(type);
+    if (!t) {
+      Error(path, "unknown component \"" + Shorten(type) + "\"; check the spelling against the registered component names");
+      return;
+    }
+    std::unique_ptr<Component> c = t->create();
+    Component* raw = c.get();
+    raw->gameObject_ = &go;
+    raw->executionOrder_ = t->executionOrder;
+    raw->moments_ = t->moments;
+    if (auto en = cj.find("enabled"); en != cj.end()) {
+      if (en->is_boolean()) raw->enabled_ = en->get<bool>();
+      else Error(path, type + ".enabled: expected true or false");
+    }
+    go.components_.push_back(std::move(c));
+    pendingFields_.push_back({raw, &cj, path, type, t});
+  }
+
+  void ApplyFields(const PendingFields& p) {
+    const ComponentType* t = p.t;
+    ReadContext ctx{this};
+    for (auto it = p.j->begin(); it != p.j->end(); ++it) {
+      if (it.key() == "type" || it.key() == "enabled") continue;
+      const FieldInfo* f = nullptr;
+      for (const auto& fi : *t->fields)
+        if (fi.name == it.key()) f = &fi;
+      if (!f) {
+        std::string names;
+        for (const auto& fi : *t->fields) names += (names.empty() ? "" : ", ") + fi.name;
+        Error(p.path, p.type + ": unknown field \"" + Shorten(it.key()) + "\"" + (names.empty() ? "; this component has no fields" : "; its fields are " + names));
+        continue;
+      }
+      try {
+        f->read(p.c, *it, ctx);
+      } catch (const FieldError& e) {
+        Error(p.path, p.type + "." + it.key() + ": " + e.what());
+      }
+    }
+    for (const auto& fi : *t->fields) {
+      if (!fi.required) continue;
+      auto it = p.j->find(fi.name);
+      const std::string fix = fi.hint.empty() ? "set it in the component entry" : fi.hint;
+      if (it == p.j->end()) Error(p.path, p.type + "." + fi.name + ": missing, and the component needs it; " + fix);
+      else if (it->is_null()) Error(p.path, p.type + "." + fi.name + ": is null, and the component needs it; " + fix);
+    }
+  }
+
+  SceneLoader& loader_;
+  std::string file_;
+  std::vector<std::string>& errors_;
+  std::map<std::string, GameObject*> ids_;
+  std::vector<PendingFields> pendingFields_;
+  std::vector<std::string> placing_;
+  int depth_;
+  std::vector<std::unique_ptr<GameObject>> owned_;
+};
+
+// ---------------------------------------------------------------- the loader
+
+// One entry of the scene list as the first check left it.
+struct SceneLoader::SceneFile {
+  std::vector<std::string> problems;
+  Json root;  // the parsed file, kept for every later build
+  // The copy the check built, untouched by it: the first load takes it
+  // instead of building the same objects again.
+  std::unique_ptr<BuiltObjects> checked;
+};
+
+SceneLoader::SceneLoader(std::string assetDir) : assetDir_(std::move(assetDir)) {}
+SceneLoader::~SceneLoader() = default;
+
+void SceneLoader::SetSceneList(std::vector<std::string> files) {
+  sceneList_ = std::move(files);
+  scenes_.clear();
+  scenes_.resize(sceneList_.size());
+}
+
+void SceneLoader::LoadSceneList() {
+  const Json j = ReadJsonFile(assetDir_ + "/scenes/list.json", "scenes/list.json");
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+    throw SceneLoadError("scenes/list.json: expected {\"scenes\": [\"scenes/boot.json\", ...]}");
+  // The run needs a boot scene; validation agrees.
+  if (j["scenes"].empty()) throw SceneLoadError("scenes/list.json: \"scenes\" is empty; list at least the boot scene");
+  std::vector<std::string> list;
+  for (const auto& s : j["scenes"]) {
+    if (!s.is_string()) throw SceneLoadError("scenes/list.json: every entry of \"scenes\" must be a file name string");
+    if (!StaysInsideAssets(s.get<std::string>()))
+      throw SceneLoadError("scenes/list.json: " + Shorten(s) + " leaves the asset folder; give a path relative to assets/ without \"..\"");
+    list.push_back(s.get<std::string>());
+  }
+  SetSceneList(std::move(list));
+}
+
+namespace {
+// The scene's objects through one builder, so ids resolve across root objects.
+BuiltObjects BuildFile(SceneLoader& loader, const std::string& file, const Json& root, std::vector<std::string>& errors) {
+  SceneBuilder b(loader, file, errors);
+  std::vector<std::unique_ptr<GameObject>> roots;
+  for (const Json& oj : root["objects"])
+    if (std::unique_ptr<GameObject> r = b.BuildUnresolved(oj)) roots.push_back(std::move(r));
+  b.ResolvePending();
+  BuiltObjects built{b.TakeOwned(), {}};
+  for (auto& r : roots) {
+    built.roots.push_back(r.get());
+    built.objects.push_back(std::move(r));
+  }
+  return built;
+}
+
+void CollectProblems(const BuiltObjects& built, const std::string& file, std::vector<std::string>& errors) {
+  std::vector<std::string> problems;
+  for (const auto& o : built.objects)
+    for (const auto& c : o->components()) c->CollectSceneProblems(problems);
+  for (const auto& p : problems) errors.push_back(file + ": " + p);
+}
+}  // namespace
+
+std::vector<std::string> SceneLoader::Validate(int index) {
+  if (index < 0 || index >= static_cast<int>(sceneList_.size()))
+    return {"scene index " + std::to_string(index) + " is not in the scene list (it has " + std::to_string(sceneList_.size()) +
+            " scenes); add the scene to scenes/list.json"};
+  if (scenes_[index]) return scenes_[index]->problems;
+  auto scene = std::make_unique<SceneFile>();
+  const std::string& file = sceneList_[index];
+  try {
+    scene->root = ReadJsonFile(assetDir_ + "/" + file, file);
+    if (!scene->root.is_object() || !scene->root.contains("objects") || !scene->root["objects"].is_array())
+      scene->problems.push_back(file + ": a scene file holds {\"objects\": [ ... ]}");
+  } catch (const SceneLoadError& e) {
+    scene->problems.push_back(e.what());
+  }
+  if (scene->problems.empty()) {
+    // A throw-away build: fields, references and templates, then the components' own checks.
+    auto copy = std::make_unique<BuiltObjects>(BuildFile(*this, file, scene->root, scene->problems));
+    if (scene->problems.empty()) CollectProblems(*copy, file, scene->problems);
+    if (scene->problems.empty()) scene->checked = std::move(copy);
+  }
+  if (!scene->problems.empty()) scene->root = Json();  // never built from
+  scenes_[index] = std::move(scene);
+  return scenes_[index]->problems;
+}
+
+BuiltObjects SceneLoader::BuildScene(int index) {
+  if (const auto problems = Validate(index); !problems.empty()) throw SceneLoadError(JoinProblems(problems));
+  if (std::unique_ptr<BuiltObjects> first = std::move(scenes_[index]->checked)) return std::move(*first);
+  std::vector<std::string> errors;
+  BuiltObjects built = BuildFile(*this, sceneList_[index], scenes_[index]->root, errors);
+  if (!errors.empty()) throw SceneLoadError(JoinProblems(errors));
+  return built;
+}
+
+TemplateRef SceneLoader::LoadTemplate(const std::string& path) {
+  for (const auto& [p, t] : templates_)
+    if (p == path) return t;
+  if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/'))
+    throw SceneLoadError(Shorten(path) + ": template paths are relative to assets/ and may not leave it");
+  Json j = ReadJsonFile(assetDir_ + "/" + path, Shorten(path));
+  if (!j.is_object() || !j.contains("template") || !j["template"].is_object())
+    throw SceneLoadError(path + ": a template file holds {\"template\": {object}}");
+  auto t = std::make_shared<const Template>(path, j["template"]);
+  // Listed before the check so a template placed inside itself finds itself
+  // and is reported as a loop rather than loaded again.
+  templates_.emplace_back(path, t);
+  // Validate once by building a throw-away copy, with the same component
+  // checks a scene gets: a copy made at run time is never checked again.
+  std::vector<std::string> errors;
+  {
+    SceneBuilder b(*this, path, errors, {path});
+    std::unique_ptr<GameObject> root = b.Build(t->root(), "");
+    BuiltObjects copy{b.TakeOwned(), {}};
+    if (root && errors.empty()) {
+      copy.objects.push_back(std::move(root));
+      CollectProblems(copy, path, errors);
+    }
+  }
+  if (!errors.empty()) {
+    templates_.erase(std::find_if(templates_.begin(), templates_.end(), [&](const auto& e) { return e.first == path; }));
+    throw SceneLoadError(JoinProblems(errors));
+  }
+  return t;
+}
+
+BuiltObjects SceneLoader::BuildTemplate(const TemplateRef& templ) {
+  if (!templ) throw std::invalid_argument("Instantiate got an empty template; set the template field in the scene");
+  std::vector<std::string> errors;
+  SceneBuilder b(*this, templ->file(), errors, {templ->file()});
+  std::unique_ptr<GameObject> root = b.Build(templ->root(), "");
+  if (!errors.empty() || !root) throw SceneLoadError(JoinProblems(errors));
+  BuiltObjects built{b.TakeOwned(), {root.get()}};
+  built.objects.push_back(std::move(root));
+  return built;
+}
+
+}  // namespace engine
