@@ -299,8 +299,19 @@ void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Colli
   }
   if (box) {
     // Most boxes stand still: the same matrix and size give the same shape.
-    const Matrix4 m = box->transform().localToWorldMatrix();
-    if (!memo.taken || m != memo.matrix || box->center != memo.center || box->size != memo.size) {
+    // An unchanged world version needs no look at the matrix.
+    const Transform& t = box->transform();
+    const std::uint64_t version = t.worldVersion();
+    const bool same = memo.taken && box->center == memo.center && box->size == memo.size;
+    if (same && version == memo.version) {
+      shape = memo.shape;
+      min = memo.min;
+      max = memo.max;
+      return;
+    }
+    const Matrix4 m = t.localToWorldMatrix();
+    memo.version = version;
+    if (!same || m != memo.matrix) {
       const Obb o = ObbOf(*box, m);
       memo.shape.sphere = false;
       memo.shape.c = o.c;
@@ -350,9 +361,8 @@ void Physics::FindPairs() {
   // hold everything but the crowd, whose members never pair with each other.
   ++step_;
   bool settled = false;
-  for (size_t i = 0; i < live_.size(); ++i) {
+  for (size_t i : others_) {
     Entry& e = live_[i];
-    if (e.crowd) continue;
     Known& k = known_[e.known];
     const bool still = k.seen && e.min == k.lastMin && e.max == k.lastMax;
     k.seen = true;
@@ -377,9 +387,9 @@ void Physics::FindPairs() {
     for (Known& k : known_) k.fixedItem = kNone;
     fixed_.Clear();
     fixedEntry_.clear();
-    for (size_t i = 0; i < live_.size(); ++i) {
+    for (size_t i : others_) {
       Entry& e = live_[i];
-      if (e.crowd || e.body) continue;
+      if (e.body) continue;
       Known& k = known_[e.known];
       k.fixedItem = fixed_.Add(e.min, e.max);
       k.fixedMin = e.min;
@@ -392,11 +402,13 @@ void Physics::FindPairs() {
   }
   moving_.Clear();
   movingEntry_.clear();
-  for (size_t i = 0; i < live_.size(); ++i) {
+  bool movingStatics = false;
+  for (size_t i : others_) {
     const Entry& e = live_[i];
-    if (e.crowd || e.fixed) continue;
+    if (e.fixed) continue;
     moving_.Add(e.min, e.max);
     movingEntry_.push_back(i);
+    movingStatics = movingStatics || !e.body;
   }
   moving_.Build(kGridCell);
 
@@ -414,6 +426,9 @@ void Physics::FindPairs() {
     fixed_.Query(a.min, a.max, [&](size_t g) {
       if (fixedStep_[g] == step_) pair(fixedEntry_[g]);
     });
+    // A crowd member pairs with no body: with only bodies moving it has
+    // nothing to find there.
+    if (a.crowd && !movingStatics) continue;
     moving_.Query(a.min, a.max, [&](size_t g) { pair(movingEntry_[g]); });
   }
 }
@@ -425,6 +440,7 @@ void Physics::Step(float) {
   // colliders move with the bodies, so the others' shapes taken here hold
   // after the moves; the bodies' are taken after them.
   live_.clear();
+  others_.clear();
   walls_.clear();
   touching_.clear();
   for (size_t ki = 0; ki < known_.size(); ++ki) {
@@ -435,6 +451,7 @@ void Physics::Step(float) {
     const bool body = k.body && (!k.body->IsPendingDestroy() || c->attachedRigidbody());
     Entry e{c, &c->gameObject(), ki, k.sphere, k.box, {}, {}, {}, body, c->isTrigger, body && !c->bodyContacts, false};
     if (!body) TakeShape(k.sphere, k.box, *c, known_[e.known].memo, e.shape, e.min, e.max);
+    if (!e.crowd) others_.push_back(live_.size());
     live_.push_back(e);
     if (body || c->isTrigger) continue;
     walls_.push_back({c, e.shape, e.min, e.max});

@@ -112,6 +112,7 @@ bool Overlaps(const Collider& a, const Collider& b);
 // A box's shape and bounds with what they were taken from.
 struct BoxMemo {
   bool taken = false;
+  std::uint64_t version = 0;  // the transform's world version it was taken at
   Matrix4 matrix{1};
   Vector3 center{0}, size{0};
   ColliderShape shape;
@@ -189,6 +190,7 @@ class Physics {
     Vector3 min, max;
   };
   std::vector<Entry> live_;
+  std::vector<size_t> others_;  // the entries of live_ not in a crowd, in order: the few the grids hold
   std::vector<Wall> walls_;
   std::vector<std::pair<Collider*, ColliderShape>> bodyShapes_;
   std::vector<size_t> nearWalls_;

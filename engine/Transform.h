@@ -57,6 +57,12 @@ class Transform {
   Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
 
   Matrix4 localMatrix() const;
+  // Changes whenever the world matrix is taken again: the same value means
+  // the same world placement.
+  std::uint64_t worldVersion() const {
+    WorldMatrix();
+    return stamp_;
+  }
   Matrix4 localToWorldMatrix() const { return WorldMatrix(); }
   Matrix4 worldToLocalMatrix() const { return InverseWorldMatrix(); }
   Vector3 TransformPoint(const Vector3& p) const { return Vector3(WorldMatrix() * Vector4(p, 1)); }
