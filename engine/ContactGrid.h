@@ -4,6 +4,7 @@
 // and a query looks only at the cells its own box covers. A box too big for
 // a handful of cells, or with bounds that are not finite, is looked at by
 // every query instead of filling the grid.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +31,11 @@ class ContactGrid {
     for (std::uint32_t i : big_)
       if (Touches(items_[i], min, max)) f(static_cast<size_t>(i));
     if (cellStart_.empty()) return;
-    ++stamp_;
+    // A grid kept for long may see the stamp come round.
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0);
+      stamp_ = 1;
+    }
     int x0 = 0, x1 = nx_ - 1, z0 = 0, z1 = nz_ - 1;
     if (Finite(min, max)) {
       x0 = Cell(min.x, originX_, invX_, nx_);

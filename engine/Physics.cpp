@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -251,9 +252,30 @@ void Physics::RefreshLists() {
   listsVersion_ = world_.structureVersion();
   world_.FindObjectsOfType(colliders_);
   world_.FindObjectsOfType(bodies_);
+  // What was kept per collider (a box's shape, its place among the standing
+  // ones) stays with it. A new collider at a destroyed one's address takes
+  // that over harmlessly: both are checked against its own matrix and bounds.
+  oldKnown_.swap(known_);
+  byPointer_.resize(oldKnown_.size());
+  for (size_t i = 0; i < byPointer_.size(); ++i) byPointer_[i] = i;
+  const std::less<const Collider*> before;
+  std::sort(byPointer_.begin(), byPointer_.end(), [&](size_t x, size_t y) { return before(oldKnown_[x].c, oldKnown_[y].c); });
   known_.clear();
-  for (Collider* c : colliders_)
-    known_.push_back({c, detail::ComponentAs<const SphereCollider>(c), detail::ComponentAs<const BoxCollider>(c), c->attachedRigidbody(), {}});
+  for (Collider* c : colliders_) {
+    Known k{c, detail::ComponentAs<const SphereCollider>(c), detail::ComponentAs<const BoxCollider>(c), c->attachedRigidbody(), {}};
+    const auto it = std::lower_bound(byPointer_.begin(), byPointer_.end(), c, [&](size_t x, const Collider* p) { return before(oldKnown_[x].c, p); });
+    if (it != byPointer_.end() && oldKnown_[*it].c == c) {
+      const Known& o = oldKnown_[*it];
+      k.memo = o.memo;
+      k.seen = o.seen;
+      k.lastMin = o.lastMin;
+      k.lastMax = o.lastMax;
+      k.fixedItem = o.fixedItem;
+      k.fixedMin = o.fixedMin;
+      k.fixedMax = o.fixedMax;
+    }
+    known_.push_back(k);
+  }
 }
 
 void Physics::DropForgotten() {
@@ -277,8 +299,19 @@ void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Colli
   }
   if (box) {
     // Most boxes stand still: the same matrix and size give the same shape.
-    const Matrix4 m = box->transform().localToWorldMatrix();
-    if (!memo.taken || m != memo.matrix || box->center != memo.center || box->size != memo.size) {
+    // An unchanged world version needs no look at the matrix.
+    const Transform& t = box->transform();
+    const std::uint64_t version = t.worldVersion();
+    const bool same = memo.taken && box->center == memo.center && box->size == memo.size;
+    if (same && version == memo.version) {
+      shape = memo.shape;
+      min = memo.min;
+      max = memo.max;
+      return;
+    }
+    const Matrix4 m = t.localToWorldMatrix();
+    memo.version = version;
+    if (!same || m != memo.matrix) {
       const Obb o = ObbOf(*box, m);
       memo.shape.sphere = false;
       memo.shape.c = o.c;
@@ -324,28 +357,79 @@ bool ShapesOverlap(const ColliderShape& a, bool aKnown, const ColliderShape& b, 
 }  // namespace
 
 void Physics::FindPairs() {
-  // Only pairs with a body can touch, so only bodies ask the grid; the grid
-  // holds everything but the crowd, whose members never pair with each other.
-  grid_.Clear();
-  gridEntry_.clear();
-  for (size_t i = 0; i < live_.size(); ++i) {
-    if (live_[i].crowd) continue;
-    grid_.Add(live_[i].min, live_[i].max);
-    gridEntry_.push_back(i);
+  // Only pairs with a body can touch, so only bodies ask the grids; the grids
+  // hold everything but the crowd, whose members never pair with each other.
+  ++step_;
+  bool settled = false;
+  for (size_t i : others_) {
+    Entry& e = live_[i];
+    Known& k = known_[e.known];
+    const bool still = k.seen && e.min == k.lastMin && e.max == k.lastMax;
+    k.seen = true;
+    k.lastMin = e.min;
+    k.lastMax = e.max;
+    if (e.body) continue;
+    if (k.fixedItem != kNone) {
+      if (e.min == k.fixedMin && e.max == k.fixedMax) {
+        e.fixed = true;
+        fixedStep_[k.fixedItem] = step_;
+        fixedEntry_[k.fixedItem] = i;
+        continue;
+      }
+      // Moved: its old item is skipped until the next build.
+      k.fixedItem = kNone;
+    }
+    if (still) settled = true;
   }
-  grid_.Build(kGridCell);
+  if (settled) {
+    // Every collider without a body goes in; one that still moves leaves
+    // again at its next step, at the cost of a test.
+    for (Known& k : known_) k.fixedItem = kNone;
+    fixed_.Clear();
+    fixedEntry_.clear();
+    for (size_t i : others_) {
+      Entry& e = live_[i];
+      if (e.body) continue;
+      Known& k = known_[e.known];
+      k.fixedItem = fixed_.Add(e.min, e.max);
+      k.fixedMin = e.min;
+      k.fixedMax = e.max;
+      e.fixed = true;
+      fixedEntry_.push_back(i);
+    }
+    fixedStep_.assign(fixedEntry_.size(), step_);
+    fixed_.Build(kGridCell);
+  }
+  moving_.Clear();
+  movingEntry_.clear();
+  bool movingStatics = false;
+  for (size_t i : others_) {
+    const Entry& e = live_[i];
+    if (e.fixed) continue;
+    moving_.Add(e.min, e.max);
+    movingEntry_.push_back(i);
+    movingStatics = movingStatics || !e.body;
+  }
+  moving_.Build(kGridCell);
+
   for (size_t i = 0; i < live_.size(); ++i) {
     const Entry& a = live_[i];
     if (!a.body) continue;
-    grid_.Query(a.min, a.max, [&](size_t g) {
-      const size_t j = gridEntry_[g];
+    auto pair = [&](size_t j) {
       const Entry& b = live_[j];
       // Two bodies pair once, from the earlier; a crowd member not at all.
       if (b.body && (a.crowd || j <= i)) return;
       if (!(a.trigger || b.trigger) || a.go == b.go) return;
       if (!ShapesOverlap(a.shape, a.sphere || a.box, b.shape, b.sphere || b.box)) return;
       now_.push_back(Key(a.c, b.c));
+    };
+    fixed_.Query(a.min, a.max, [&](size_t g) {
+      if (fixedStep_[g] == step_) pair(fixedEntry_[g]);
     });
+    // A crowd member pairs with no body: with only bodies moving it has
+    // nothing to find there.
+    if (a.crowd && !movingStatics) continue;
+    moving_.Query(a.min, a.max, [&](size_t g) { pair(movingEntry_[g]); });
   }
 }
 
@@ -356,6 +440,7 @@ void Physics::Step(float) {
   // colliders move with the bodies, so the others' shapes taken here hold
   // after the moves; the bodies' are taken after them.
   live_.clear();
+  others_.clear();
   walls_.clear();
   touching_.clear();
   for (size_t ki = 0; ki < known_.size(); ++ki) {
@@ -364,34 +449,21 @@ void Physics::Step(float) {
     if (!c->isActiveAndEnabled()) continue;
     // A body on its way out no longer carries its colliders.
     const bool body = k.body && (!k.body->IsPendingDestroy() || c->attachedRigidbody());
-    Entry e{c, &c->gameObject(), ki, k.sphere, k.box, {}, {}, {}, body, c->isTrigger, body && !c->bodyContacts};
+    Entry e{c, &c->gameObject(), ki, k.sphere, k.box, {}, {}, {}, body, c->isTrigger, body && !c->bodyContacts, false};
     if (!body) TakeShape(k.sphere, k.box, *c, known_[e.known].memo, e.shape, e.min, e.max);
+    if (!e.crowd) others_.push_back(live_.size());
     live_.push_back(e);
     if (body || c->isTrigger) continue;
     walls_.push_back({c, e.shape, e.min, e.max});
   }
 
   // Requested moves first, so contacts are measured at the new positions.
-  invertedParent_ = nullptr;
   for (Rigidbody* rb : bodies_) {
     if (!rb->hasTarget_) continue;
     rb->hasTarget_ = false;
     if (!rb->isActiveAndEnabled()) continue;
     const Vector3 to = rb->collideWithStatic && !walls_.empty() ? Resolve(*rb, rb->target_) : rb->target_;
-    Transform& t = rb->transform();
-    if (!t.parent()) {
-      t.SetPosition(to);
-      continue;
-    }
-    // As SetPosition does, with the parent's inverse kept while the parent
-    // stays put: a crowd under one parent inverts it once, not per member.
-    const Matrix4 parent = t.parent()->localToWorldMatrix();
-    if (t.parent() != invertedParent_ || parent != invertedFrom_) {
-      invertedParent_ = t.parent();
-      invertedFrom_ = parent;
-      inverse_ = glm::inverse(parent);
-    }
-    t.SetLocalPosition(Vector3(inverse_ * Vector4(to, 1)));
+    rb->transform().SetPosition(to);
   }
   for (Entry& e : live_)
     if (e.body) TakeShape(e.sphere, e.box, *e.c, known_[e.known].memo, e.shape, e.min, e.max);

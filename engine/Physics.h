@@ -112,6 +112,7 @@ bool Overlaps(const Collider& a, const Collider& b);
 // A box's shape and bounds with what they were taken from.
 struct BoxMemo {
   bool taken = false;
+  std::uint64_t version = 0;  // the transform's world version it was taken at
   Matrix4 matrix{1};
   Vector3 center{0}, size{0};
   ColliderShape shape;
@@ -157,8 +158,16 @@ class Physics {
     const BoxCollider* box;
     Rigidbody* body;
     BoxMemo memo;
+    // Its bounds at the last step it took part in, and its item in the
+    // grid of standing colliders with the bounds it went in with.
+    bool seen = false;
+    Vector3 lastMin{0}, lastMax{0};
+    size_t fixedItem = kNone;
+    Vector3 fixedMin{0}, fixedMax{0};
   };
-  std::vector<Known> known_;
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<Known> known_, oldKnown_;
+  std::vector<size_t> byPointer_;
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
   std::uint64_t listsVersion_ = 0;
@@ -173,6 +182,7 @@ class Physics {
     ColliderShape shape;
     Vector3 min, max;
     bool body, trigger, crowd;
+    bool fixed;  // found through the grid of standing colliders
   };
   struct Wall {
     Collider* c;
@@ -180,6 +190,7 @@ class Physics {
     Vector3 min, max;
   };
   std::vector<Entry> live_;
+  std::vector<size_t> others_;  // the entries of live_ not in a crowd, in order: the few the grids hold
   std::vector<Wall> walls_;
   std::vector<std::pair<Collider*, ColliderShape>> bodyShapes_;
   std::vector<size_t> nearWalls_;
@@ -187,10 +198,15 @@ class Physics {
   std::vector<Contact> now_, exits_, enters_;
   std::vector<GameObject*> deliverTargets_;
   std::vector<Component*> deliverComps_;
-  ContactGrid grid_;
-  std::vector<size_t> gridEntry_;  // per grid item, its entry in live_
-  const Transform* invertedParent_ = nullptr;
-  Matrix4 invertedFrom_{1}, inverse_{1};
+  // Colliders without a body that stand where they stood a step before go
+  // into a grid kept across steps; it is built again only when one more
+  // comes to rest. A kept item whose collider moved, or is off, is skipped.
+  // The rest (bodies, moving colliders) go into a grid made every step.
+  ContactGrid fixed_, moving_;
+  std::vector<std::uint64_t> fixedStep_;    // per kept item, the last step it was checked where it went in
+  std::vector<size_t> fixedEntry_;          // per kept item, its entry in live_ in that step
+  std::vector<size_t> movingEntry_;         // per moving item, its entry in live_
+  std::uint64_t step_ = 0;
 };
 
 }  // namespace engine

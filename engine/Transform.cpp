@@ -29,6 +29,14 @@ const Matrix4& Transform::WorldMatrix() const {
   return world_;
 }
 
+const Matrix4& Transform::InverseWorldMatrix() const {
+  const Matrix4& world = WorldMatrix();
+  if (inverseStamp_ == stamp_) return inverse_;
+  inverse_ = glm::inverse(world);
+  inverseStamp_ = stamp_;
+  return inverse_;
+}
+
 Vector3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }

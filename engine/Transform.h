@@ -57,10 +57,16 @@ class Transform {
   Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
 
   Matrix4 localMatrix() const;
+  // Changes whenever the world matrix is taken again: the same value means
+  // the same world placement.
+  std::uint64_t worldVersion() const {
+    WorldMatrix();
+    return stamp_;
+  }
   Matrix4 localToWorldMatrix() const { return WorldMatrix(); }
-  Matrix4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  Matrix4 worldToLocalMatrix() const { return InverseWorldMatrix(); }
   Vector3 TransformPoint(const Vector3& p) const { return Vector3(WorldMatrix() * Vector4(p, 1)); }
-  Vector3 InverseTransformPoint(const Vector3& p) const { return Vector3(worldToLocalMatrix() * Vector4(p, 1)); }
+  Vector3 InverseTransformPoint(const Vector3& p) const { return Vector3(InverseWorldMatrix() * Vector4(p, 1)); }
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
 
@@ -86,6 +92,9 @@ class Transform {
   // The kept world matrix, taken again when this transform changed, its
   // parent is another, or the parent's matrix was taken again since.
   const Matrix4& WorldMatrix() const;
+  // Its inverse, kept with it: setting the world positions of a crowd under
+  // one parent inverts that parent once.
+  const Matrix4& InverseWorldMatrix() const;
 
   GameObject& owner_;
   Vector3 localPosition_{0};
@@ -98,6 +107,8 @@ class Transform {
   mutable const Transform* worldParent_ = nullptr;  // the parent world_ was taken under
   mutable std::uint64_t parentStamp_ = 0;           // that parent's stamp then
   mutable std::uint64_t stamp_ = 0;                 // unique per taking of world_
+  mutable Matrix4 inverse_{1};
+  mutable std::uint64_t inverseStamp_ = 0;  // the stamp of the world_ inverse_ was taken from
 };
 
 }  // namespace engine

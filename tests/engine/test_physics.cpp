@@ -225,7 +225,7 @@ TEST(ContactSearch, DeliversWhatEveryPairTriedInTurnFinds) {
 
       using Pair = std::pair<std::uint64_t, std::uint64_t>;
       std::set<Pair> before;
-      for (int step = 0; step < 8; ++step) {
+      for (int step = 0; step < 14; ++step) {
         log.clear();
         if (step > 0) {
           for (const engine::Ref<engine::Rigidbody>& rb : bodies)
@@ -235,7 +235,12 @@ TEST(ContactSearch, DeliversWhatEveryPairTriedInTurnFinds) {
             const float roll = uniform(0, 1);
             if (roll < 0.04f) c->SetEnabled(!c->enabled());
             else if (roll < 0.07f) c->gameObject().SetActive(!c->gameObject().activeSelf());
-            else if (roll < 0.09f) {
+            else if (roll < 0.10f) {
+              // Moved or resized without a body: it leaves the kept grid.
+              if (chance(0.5f)) c->transform().SetPosition(c->transform().position() + Vector3(uniform(-1.5f, 1.5f), 0, uniform(-1.5f, 1.5f)));
+              else if (auto* sphere = dynamic_cast<engine::SphereCollider*>(c)) sphere->radius = uniform(0.1f, 1.2f);
+              else static_cast<engine::BoxCollider*>(c)->size = Vector3(uniform(0.1f, 2.5f), uniform(0.1f, 2.5f), uniform(0.1f, 2.5f));
+            } else if (roll < 0.12f && step % 3 == 0) {
               // Gone without a word: its contacts end silently.
               for (auto p = before.begin(); p != before.end();)
                 p = (p->first == c->instanceId() || p->second == c->instanceId()) ? before.erase(p) : std::next(p);
