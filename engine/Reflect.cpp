@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -86,7 +87,15 @@ std::vector<ComponentType>& Types() {
 }
 }  // namespace
 
-void ComponentRegistry::Add(ComponentType t) { Types().push_back(std::move(t)); }
+void ComponentRegistry::Add(ComponentType t) {
+  if (const ComponentType* known = Find(t.name)) {
+    // A second set-up registers the same list again; two types under one
+    // scene name would make scenes build whichever came first.
+    if (known->type == t.type) return;
+    throw std::logic_error("component name \"" + t.name + "\" is registered for two different types; rename one");
+  }
+  Types().push_back(std::move(t));
+}
 
 const ComponentType* ComponentRegistry::Find(const std::string& name) {
   for (const auto& t : Types())

@@ -11,8 +11,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, LevelManager);
-
 namespace {
 std::string Num(size_t n) { return std::to_string(n); }
 }  // namespace

@@ -9,8 +9,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, MenuManager);
-
 namespace {
 void Hide(const engine::Ref<engine::GameObject>& view) {
   if (view) view->SetActive(false);

@@ -14,8 +14,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, ShopManager);
-
 namespace {
 constexpr const char* kCanvasTag = "Framework_Canvas";
 // The level the player stood on when the reward was last taken. Levels only

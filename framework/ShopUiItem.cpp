@@ -9,8 +9,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, ShopUiItem);
-
 void ShopUiItem::Init(const ShopItem& item, int itemIndex) {
   item_ = item;
   b = GetComponent<engine::Button>();

@@ -5,8 +5,6 @@
 #include "framework/GameManager.h"
 #include "gameplay/PlayerControl.h"
 
-CROWDIG_REGISTER_COMPONENT(FollowerControl);
-
 using engine::Vector3;
 using Framework::GameManager;
 using Framework::GameState;

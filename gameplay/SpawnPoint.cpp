@@ -2,8 +2,6 @@
 
 #include "engine/GameObject.h"
 
-CROWDIG_REGISTER_COMPONENT(SpawnPoint);
-
 void SpawnPoint::CollectSceneProblems(std::vector<std::string>& problems) const {
   // A slot authored off height 0 reads as taken and would never be used.
   if (transform().localPosition().y != 0.0f)

@@ -6,8 +6,6 @@
 #include "engine/Transform.h"
 #include "engine/World.h"
 
-CROWDIG_REGISTER_COMPONENT(ObjectScaleEffectorDeformer);
-
 void ObjectScaleEffectorDeformer::Start() {
   if (!Effector) {
     engine::Log::Warning(
