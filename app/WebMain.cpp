@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/GameComponents.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/SteeringBot.h"
@@ -210,6 +211,7 @@ EMSCRIPTEN_KEEPALIVE const char* crowdig_menu_button() {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+  app::RegisterGameComponents();
   Page& page = ThePage();
   try {
     page.options = app::ParseOptions(argc, argv);

@@ -143,6 +143,7 @@ class LetterboxTarget {
   std::unique_ptr<engine::RenderTexture> target_;
 };
 
+#ifndef __EMSCRIPTEN__  // a page shows its own icon (web/index.html)
 // Without an icon the desktop shows SDL's generic one; the game plays on.
 void SetWindowIcon(engine::GraphicsContext& ctx) {
   const std::string file = WindowIconFile();
@@ -150,6 +151,7 @@ void SetWindowIcon(engine::GraphicsContext& ctx) {
   const engine::Image icon = file.empty() ? engine::Image() : engine::Image::ReadPNG(file, &error);
   if (icon.empty() || !ctx.SetWindowIcon(icon, &error)) engine::Log::Warning("crowdig: no window icon: " + error);
 }
+#endif
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/GameComponents.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/WindowApp.h"
@@ -127,6 +128,7 @@ int Validate(const app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::RegisterGameComponents();
   app::Options o;
   try {
     o = app::ParseOptions(argc, argv);

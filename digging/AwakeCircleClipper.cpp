@@ -5,8 +5,6 @@
 
 #include "digging/VectorEx.h"
 
-CROWDIG_REGISTER_COMPONENT(AwakeCircleClipper);
-
 ClipBounds AwakeCircleClipper::GetBounds() const {
   ClipBounds bounds;
   bounds.lowerPoint = clipPosition - engine::Vector2(radius, radius);

@@ -9,8 +9,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 
-CROWDIG_REGISTER_COMPONENT(DestructibleTrunk);
-
 namespace {
 
 // A child display object; the renderer is filled in before it wakes, so it

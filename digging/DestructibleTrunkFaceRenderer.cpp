@@ -8,8 +8,6 @@
 #include "engine/Paths.h"
 #include "engine/Physics.h"
 
-CROWDIG_REGISTER_COMPONENT(DestructibleTrunkFaceRenderer);
-
 TrunkFaceMask& DestructibleTrunkFaceRenderer::Mask() {
   if (!mask_) mask_ = std::make_unique<TrunkFaceMask>(brushMaterial.Shared(), DigRender::renderer());
   return *mask_;

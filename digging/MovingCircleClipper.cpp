@@ -2,8 +2,6 @@
 
 #include "engine/Transform.h"
 
-CROWDIG_REGISTER_COMPONENT(MovingCircleClipper);
-
 void MovingCircleClipper::Update() {
   // Switched off: nobody is playing (the leader decides; digging knows no game state).
   if (!digWhile || !digWhile()) return;

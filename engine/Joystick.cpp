@@ -9,8 +9,6 @@
 
 namespace engine {
 
-CROWDIG_REGISTER_COMPONENT(Joystick);
-
 void Joystick::SetOverride(float horizontal) {
   overridden_ = true;
   horizontal_ = std::clamp(horizontal, -1.0f, 1.0f);

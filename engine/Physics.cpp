@@ -10,10 +10,6 @@
 
 namespace engine {
 
-CROWDIG_REGISTER_COMPONENT(SphereCollider);
-CROWDIG_REGISTER_COMPONENT(BoxCollider);
-CROWDIG_REGISTER_COMPONENT(Rigidbody);
-
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 
 Vector3 SphereCollider::worldCenter() const { return transform().TransformPoint(center); }

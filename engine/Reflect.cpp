@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <stdexcept>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -98,7 +99,12 @@ std::unordered_map<std::type_index, size_t>& ByType() {
 }  // namespace
 
 void ComponentRegistry::Add(ComponentType t) {
-  // The first registration of a name or type is the one found, as before.
+  if (const ComponentType* known = Find(t.name)) {
+    // A second set-up registers the same list again; two types under one
+    // scene name would make scenes build whichever came first.
+    if (known->type == t.type) return;
+    throw std::logic_error("component name \"" + t.name + "\" is registered for two different types; rename one");
+  }
   ByName().emplace(t.name, Types().size());
   ByType().emplace(t.type, Types().size());
   Types().push_back(std::move(t));

@@ -480,23 +480,33 @@ class ComponentRegistry {
   static const std::vector<ComponentType>& All();
 };
 
+// Each library lists its component types in its own RegisterComponents()
+// (engine/Registration.cpp, framework/Registration.cpp, ...), and
+// app/GameComponents.cpp calls those for the whole game: a static registrar
+// in a library's .cpp would be dropped by the linker with the object file
+// nobody references. Registering the same type under the same name again is
+// a no-op, so a set-up may run twice.
+template <class T>
+void RegisterComponent(const char* name) {
+  ComponentRegistry::Add(ComponentType{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(new T()); },
+                                       &Fields<T>::Of().list(), &Fields<T>::Of().methods(),
+                                       ExecutionOrderOf<T>::value, MomentsOf<T>()});
+}
+
 template <class T>
 struct ComponentRegistrar {
-  explicit ComponentRegistrar(const char* name) {
-    ComponentRegistry::Add(ComponentType{name, std::type_index(typeid(T)), [] { return std::unique_ptr<Component>(new T()); },
-                                         &Fields<T>::Of().list(), &Fields<T>::Of().methods(),
-                                         ExecutionOrderOf<T>::value, MomentsOf<T>()});
-  }
+  explicit ComponentRegistrar(const char* name) { RegisterComponent<T>(name); }
 };
 
 }  // namespace engine
 
-// In the component's .cpp file. The game's libraries are linked whole so
-// these registrations are never dropped by the linker.
-#define CROWDIG_REGISTER_COMPONENT(T) \
+// For a component defined in an executable's own sources (a test's probe),
+// which the linker always keeps: registered before main.
+#define CROWDIG_REGISTER_AT_START(T) \
   static const ::engine::ComponentRegistrar<T> crowdig_registrar_##T(#T)
-// Registered under a scene name other than the C++ name.
-#define CROWDIG_REGISTER_COMPONENT_AS(T, NAME) \
-  static const ::engine::ComponentRegistrar<T> crowdig_registrar_##T(NAME)
-#define CROWDIG_REGISTER_COMPONENT_NS(NS, T) \
-  static const ::engine::ComponentRegistrar<NS::T> crowdig_registrar_##T(#T)
+// Library code registers in its RegisterComponents(); the old static form
+// would be dropped silently, so it is refused where it is written.
+#define CROWDIG_REGISTER_COMPONENT(T) \
+  static_assert(false, "list " #T " in the library's RegisterComponents() (Registration.cpp)")
+#define CROWDIG_REGISTER_COMPONENT_AS(T, NAME) CROWDIG_REGISTER_COMPONENT(T)
+#define CROWDIG_REGISTER_COMPONENT_NS(NS, T) CROWDIG_REGISTER_COMPONENT(T)

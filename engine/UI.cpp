@@ -8,15 +8,6 @@
 
 namespace engine {
 
-CROWDIG_REGISTER_COMPONENT(Canvas);
-CROWDIG_REGISTER_COMPONENT(UIRect);
-CROWDIG_REGISTER_COMPONENT(Text);
-CROWDIG_REGISTER_COMPONENT_AS(UIImage, "Image");
-CROWDIG_REGISTER_COMPONENT(RawImage);
-CROWDIG_REGISTER_COMPONENT(Button);
-CROWDIG_REGISTER_COMPONENT(Slider);
-CROWDIG_REGISTER_COMPONENT(ScrollRect);
-
 Vector2 Canvas::CanvasSizeFor(Vector2 screen) const {
   const float scale = ScaleFor(screen);
   return {screen.x / scale, std::max(0.0f, screen.y - Input::safeAreaTop()) / scale};

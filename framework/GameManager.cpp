@@ -12,8 +12,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, GameManager);
-
 namespace {
 constexpr const char* kNotFirstSessionKey = "NotFirstSession";
 constexpr const char* kLastRandomLevelIndexKey = "lastRandomLevelIndex";

@@ -10,8 +10,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, LevelManager);
-
 void LevelManager::Reflect(engine::Fields<LevelManager>& f) {
   f.Field("currentLevel", &LevelManager::currentLevel)
       .Field("levelDataParent", &LevelManager::levelDataParent)
@@ -129,7 +127,12 @@ bool LevelManager::IsPlayableList(const std::vector<int>& numbers) const {
 namespace {
 std::string ListText(const std::vector<int>& numbers) {
   std::string out = "[";
-  for (size_t i = 0; i < numbers.size(); ++i) out += (i ? "," : "") + std::to_string(numbers[i]);
+  // Appended in two steps: gcc 12 at -O3 misreads "," + string as an
+  // overlapping copy (-Wrestrict).
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(numbers[i]);
+  }
   return out + "]";
 }
 }  // namespace

@@ -10,8 +10,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, MenuManager);
-
 void MenuManager::Reflect(engine::Fields<MenuManager>& f) {
   using M = MenuManager;
   f.Field("mainView", &M::mainView)

@@ -4,8 +4,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, Preload);
-
 void Preload::Start() { StartCoroutine(LoadGameScene()); }
 
 engine::Routine Preload::LoadGameScene() {

@@ -12,8 +12,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, ShopManager);
-
 void ShopManager::Reflect(engine::Fields<ShopManager>& f) {
   using S = ShopManager;
   f.Field("isShopEnabled", &S::isShopEnabled)

@@ -8,8 +8,6 @@
 
 namespace Framework {
 
-CROWDIG_REGISTER_COMPONENT_NS(Framework, ShopUiItem);
-
 void ShopUiItem::Init(const ShopItem& item, int itemIndex) {
   item_ = item;
   b = GetComponent<engine::Button>();
@@ -18,7 +16,8 @@ void ShopUiItem::Init(const ShopItem& item, int itemIndex) {
     itemImage->sprite = item.itemPic;
     itemImage->color = item.itemPicColor;
   }
-  if (itemPrice) itemPrice->SetText(" " + std::to_string(item.price));
+  // Not " " + string: gcc 12 at -O3 reads that as an overlapping copy (-Wrestrict).
+  if (itemPrice) itemPrice->SetText(std::string(" ").append(std::to_string(item.price)));
   engine::UIImage* tint = GetComponent<engine::UIImage>();
   if (item.isUnlocked) {
     if (itemPrice) itemPrice->SetText("");

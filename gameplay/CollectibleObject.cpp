@@ -4,8 +4,6 @@
 #include "framework/GameManager.h"
 #include "gameplay/GameFeedback.h"
 
-CROWDIG_REGISTER_COMPONENT(CollectibleObject);
-
 // Found at creation, not on the first frame, so a contact in the frame the
 // level is shown already sees the trigger to switch off.
 void CollectibleObject::Awake() {

@@ -4,8 +4,6 @@
 #include "engine/World.h"
 #include "framework/GameManager.h"
 
-CROWDIG_REGISTER_COMPONENT(FollowerControl);
-
 using engine::Vector3;
 using Framework::GameManager;
 using Framework::GameState;

@@ -4,8 +4,6 @@
 #include "gameplay/FollowerControl.h"
 #include "gameplay/PlayerControl.h"
 
-CROWDIG_REGISTER_COMPONENT(FollowerTrap);
-
 void FollowerTrap::OnTriggerEnter(engine::Collider& other) {
   // The follower's collider may sit below the object that carries its control.
   FollowerControl* f = other.gameObject().GetComponentInParent<FollowerControl>();

@@ -4,8 +4,6 @@
 #include "engine/World.h"
 #include "framework/HapticsChoice.h"
 
-CROWDIG_REGISTER_COMPONENT(GameFeedback);
-
 GameFeedback* GameFeedback::Instance() {
   if (!instance_) instance_ = engine::FindObjectOfType<GameFeedback>();
   return instance_.get();

@@ -5,8 +5,6 @@
 #include "engine/GameObject.h"
 #include "engine/World.h"
 
-CROWDIG_REGISTER_COMPONENT(HazardMover);
-
 namespace {
 constexpr float kTwoPi = 6.28318530718f;
 }

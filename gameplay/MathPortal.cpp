@@ -6,8 +6,6 @@
 
 #include "engine/GameObject.h"
 
-CROWDIG_REGISTER_COMPONENT(MathPortal);
-
 void MathPortal::Start() {
   valueText = GetComponentInChildren<engine::Text3D>();
   InitializePortal();

@@ -13,8 +13,6 @@
 #include "gameplay/GameFeedback.h"
 #include "gameplay/MathPortal.h"
 
-CROWDIG_REGISTER_COMPONENT(PlayerControl);
-
 using engine::Vector3;
 using Framework::GameManager;
 using Framework::GameState;

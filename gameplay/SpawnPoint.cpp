@@ -7,9 +7,6 @@
 
 #include "engine/GameObject.h"
 
-CROWDIG_REGISTER_COMPONENT(SpawnPoint);
-CROWDIG_REGISTER_COMPONENT(SpawnRings);
-
 using engine::Vector3;
 
 void SpawnPoint::CollectSceneProblems(std::vector<std::string>& problems) const {

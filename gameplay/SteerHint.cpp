@@ -6,8 +6,6 @@
 #include "engine/World.h"
 #include "framework/GameManager.h"
 
-CROWDIG_REGISTER_COMPONENT(SteerHint);
-
 using Framework::GameManager;
 using Framework::GameState;
 

@@ -6,8 +6,6 @@
 #include "engine/audio/AudioService.h"
 #include "framework/GameManager.h"
 
-CROWDIG_REGISTER_COMPONENT(AudioManager);
-
 AudioManager* AudioManager::Instance() {
   if (!_instance) _instance = engine::FindObjectOfType<AudioManager>();
   return _instance.get();

@@ -4,8 +4,6 @@
 #include "engine/Log.h"
 #include "engine/render/MeshRenderer.h"
 
-CROWDIG_REGISTER_COMPONENT(CurveShapeDeformer);
-
 void CurveShapeDeformer::Start() {
   if (Refinecurve.length() == 0) Refinecurve = AnimationCurve::Flat({{0, 0}, {1, 0.5f}});
   auto* mr = GetComponent<engine::MeshRenderer>();

@@ -4,8 +4,6 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 
-CROWDIG_REGISTER_COMPONENT(DelayedReveal);
-
 void DelayedReveal::Awake() {
   if (const engine::UIImage* backdrop = GetComponent<engine::UIImage>()) backdropAlpha_ = backdrop->color.a;
 }

@@ -4,8 +4,6 @@
 #include "engine/Reflect.h"
 #include "engine/Transform.h"
 
-CROWDIG_REGISTER_COMPONENT(DummyAI);
-
 void DummyAI::Update() {
   using engine::Input;
   using engine::Key;

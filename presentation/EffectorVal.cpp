@@ -2,8 +2,6 @@
 
 #include "engine/GameObject.h"
 
-CROWDIG_REGISTER_COMPONENT(EffectorVal);
-
 void EffectorVal::Start() {
   // No curve authored: full strength everywhere inside the radius.
   if (FallOffCurve.length() == 0) FallOffCurve = AnimationCurve::Flat({{0, 1}, {1, 1}});

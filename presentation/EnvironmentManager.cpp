@@ -9,8 +9,6 @@
 #include "framework/GameManager.h"
 #include "framework/LevelManager.h"
 
-CROWDIG_REGISTER_COMPONENT(EnvironmentManager);
-
 EnvironmentManager* EnvironmentManager::Instance() {
   if (!_Instance) _Instance = engine::FindObjectOfType<EnvironmentManager>();
   return _Instance.get();

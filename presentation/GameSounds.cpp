@@ -5,8 +5,6 @@
 #include "framework/LeaderState.h"
 #include "presentation/SoundBank.h"
 
-CROWDIG_REGISTER_COMPONENT(GameSounds);
-
 using Framework::GameState;
 
 void GameSounds::Start() {

@@ -4,8 +4,6 @@
 #include "engine/Prefs.h"
 #include "framework/HapticsChoice.h"
 
-CROWDIG_REGISTER_COMPONENT(HapticsSwitch);
-
 void HapticsSwitch::Awake() {
   Framework::ApplyStoredHapticsChoice();
   Show();

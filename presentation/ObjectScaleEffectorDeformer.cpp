@@ -3,8 +3,6 @@
 #include "engine/Transform.h"
 #include "presentation/ChildEffector.h"
 
-CROWDIG_REGISTER_COMPONENT(ObjectScaleEffectorDeformer);
-
 void ObjectScaleEffectorDeformer::Start() {
   child_effector::FindEffector(*this, "ObjectScaleEffectorDeformer");
   child_effector::GatherChildren(*this);

@@ -3,8 +3,6 @@
 #include "engine/Transform.h"
 #include "presentation/ChildEffector.h"
 
-CROWDIG_REGISTER_COMPONENT(ObjectTransformEffectorDeformer);
-
 void ObjectTransformEffectorDeformer::Start() {
   child_effector::FindEffector(*this, "ObjectTransformEffectorDeformer");
   child_effector::GatherChildren(*this);

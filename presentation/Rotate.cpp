@@ -2,8 +2,6 @@
 
 #include "engine/World.h"
 
-CROWDIG_REGISTER_COMPONENT(Rotate);
-
 void Rotate::Start() { _rotate = engine::Vector3(0, 0, 1) * rotateSpeed; }
 
 void Rotate::Update() {

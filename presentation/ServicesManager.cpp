@@ -7,8 +7,6 @@
 #include "engine/World.h"
 #include "presentation/AnalyticsSdk.h"
 
-CROWDIG_REGISTER_COMPONENT(ServicesManager);
-
 namespace {
 constexpr int kVerboseLogLevel = 2;
 using Callback = void (ServicesManager::*)(const std::string&);

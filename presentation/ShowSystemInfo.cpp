@@ -6,8 +6,6 @@
 #include "engine/UI.h"
 #include "engine/render/GraphicsContext.h"
 
-CROWDIG_REGISTER_COMPONENT(ShowSystemInfo);
-
 std::string ShowSystemInfo::GraphicsDeviceType() {
   // Headless runs draw nothing, which is what "Null" says.
   return engine::GraphicsContext::Current() ? "OpenGLES3" : "Null";

@@ -3,8 +3,6 @@
 #include "engine/Log.h"
 #include "engine/render/MeshRenderer.h"
 
-CROWDIG_REGISTER_COMPONENT(SimpleBlendShape);
-
 void SimpleBlendShape::Start() {
   auto* own = GetComponent<engine::MeshRenderer>();
   auto* target = targetMeshObject ? targetMeshObject->GetComponent<engine::MeshRenderer>() : nullptr;

@@ -4,8 +4,6 @@
 #include "framework/GameManager.h"
 #include "presentation/AudioManager.h"
 
-CROWDIG_REGISTER_COMPONENT(SoundBank);
-
 SoundBank* SoundBank::Instance() {
   if (!_instance) _instance = engine::FindObjectOfType<SoundBank>();
   return _instance.get();

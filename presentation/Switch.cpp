@@ -5,8 +5,6 @@
 #include "engine/GameObject.h"
 #include "engine/World.h"
 
-CROWDIG_REGISTER_COMPONENT(Switch);
-
 void Switch::Start() {
   _button = GetComponent<engine::Button>();
   const engine::Ref<Switch> self(this);

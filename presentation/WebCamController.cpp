@@ -6,8 +6,6 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 
-CROWDIG_REGISTER_COMPONENT(WebCamController);
-
 namespace {
 // The preview asks for a camera picture the size of the screen; 540x960 is
 // the window this game opens.

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-static const ComponentRegistrar<AudioSourceComponent> crowdig_registrar_AudioSource("AudioSource");
-
 AudioSourceComponent::AudioSourceComponent() : source_(AudioService::Get().mixer()) {}
 
 void AudioSourceComponent::Awake() {

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-CROWDIG_REGISTER_COMPONENT(Animator);
-
 namespace {
 
 constexpr float kTau = 6.2831853f;

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-CROWDIG_REGISTER_COMPONENT(CharacterModel);
-
 Matrix4 CharacterModel::RootMatrix() const {
   return glm::scale(transform().localToWorldMatrix(), Vector3(scale));
 }

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-CROWDIG_REGISTER_COMPONENT(MeshRenderer);
-
 namespace {
 std::shared_ptr<Mesh> BuildPrimitive(const std::string& name, const Vector3& s) {
   if (name == "cube") return std::make_shared<Mesh>(PrimitiveMesh::Cube(s));

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-CROWDIG_REGISTER_COMPONENT(ParticleEmitter);
-
 void Codec<ParticleBurst>::Read(const Json& j, ParticleBurst& b, ReadContext& ctx) {
   if (!j.is_object()) detail::Expected("a burst {\"time\": seconds, \"count\": particles}", j);
   if (auto it = j.find("time"); it != j.end()) Codec<float>::Read(*it, b.time, ctx);

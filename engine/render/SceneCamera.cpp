@@ -5,9 +5,6 @@
 
 namespace engine {
 
-CROWDIG_REGISTER_COMPONENT(SceneCamera);
-CROWDIG_REGISTER_COMPONENT(DirectionalLight);
-
 Camera SceneCamera::ToCamera(Vector2Int pixels) const {
   Camera c;
   c.fieldOfView = fieldOfView;

@@ -40,7 +40,9 @@ TEST(Options, AcceptsValuesAtTheEdgesOfTheirRanges) {
       {{}, [](const app::Options& o) { return o.mode == app::Options::Mode::Window && o.run.seed == 1u; }},
   };
   for (const auto& c : cases) {
-    const std::string line = c.args.empty() ? "(none)" : std::string(c.args[0]) + (c.args.size() > 1 ? " " + std::string(c.args[1]) : "");
+    // Joined with append: gcc 12 at -O3 reads " " + string as an overlapping copy (-Wrestrict).
+    std::string line = c.args.empty() ? "(none)" : std::string(c.args[0]);
+    if (c.args.size() > 1) line.append(" ").append(c.args[1]);
     EXPECT_TRUE(c.holds(Parse(c.args))) << line;
   }
 }

@@ -35,7 +35,7 @@ class BaseUpdater : public engine::Component {
   void Update() override { ++updates; }
 };
 class DerivedUpdater : public BaseUpdater {};
-CROWDIG_REGISTER_COMPONENT(DerivedUpdater);
+CROWDIG_REGISTER_AT_START(DerivedUpdater);
 static_assert(engine::MomentsOf<DerivedUpdater>() == engine::kMomentUpdate);
 static_assert(engine::MomentsOf<engine::SphereCollider>() == 0);
 

@@ -58,7 +58,7 @@ class LifecycleProbe : public engine::Component {
     Record("routine:late");
   }
 };
-CROWDIG_REGISTER_COMPONENT(LifecycleProbe);
+CROWDIG_REGISTER_AT_START(LifecycleProbe);
 
 class LifecycleTest : public ::testing::Test {
  protected:

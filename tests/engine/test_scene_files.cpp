@@ -31,7 +31,7 @@ class Target : public engine::Component {
         .Field("numbers", &Target::numbers);
   }
 };
-CROWDIG_REGISTER_COMPONENT(Target);
+CROWDIG_REGISTER_AT_START(Target);
 
 class SceneFiles : public crowdig_test::AssetFolderTest {};
 
@@ -129,7 +129,7 @@ class Moments : public engine::Component {
   void Start() override { ++started; }
   void OnDestroy() override { ++destroyed; }
 };
-CROWDIG_REGISTER_COMPONENT(Moments);
+CROWDIG_REGISTER_AT_START(Moments);
 
 // A scene entry placed from a template keeps the template's whole tree: the
 // children and grandchildren live as long as the copy (ASan reports any read

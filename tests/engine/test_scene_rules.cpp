@@ -35,7 +35,7 @@ class Ruled : public engine::Component {
         .Field("lane", &Ruled::lane);
   }
 };
-CROWDIG_REGISTER_COMPONENT(Ruled);
+CROWDIG_REGISTER_AT_START(Ruled);
 
 class SceneRules : public crowdig_test::AssetFolderTest {};
 

@@ -31,7 +31,7 @@ class ClickProbe : public engine::Component {
   }
   static void Reflect(engine::Fields<ClickProbe>& f) { f.Field("clicks", &ClickProbe::clicks).Method("Bump", &ClickProbe::Bump); }
 };
-CROWDIG_REGISTER_COMPONENT(ClickProbe);
+CROWDIG_REGISTER_AT_START(ClickProbe);
 
 class UiModel : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "app/GameComponents.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "tests/fuzz/FuzzUtil.h"
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::copy(std::filesystem::path(CROWDIG_ASSET_DIR) / "templates", assets / "templates",
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   engine::Log::SetQuiet(true);
+  // The game's own types, so an input reaches their fields too.
+  app::RegisterGameComponents();
   return 0;
 }
 

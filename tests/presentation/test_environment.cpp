@@ -42,7 +42,8 @@ class EnvironmentManagerTest : public ::testing::Test {
   void SetUp() override {
     engine::Log::SetQuiet(true);
     managerObject_ = world_.CreateObject("Environment");
-    for (int i = 0; i < 5; ++i) world_.CreateObject("C" + std::to_string(i), &managerObject_->transform());
+    // Not "C" + string: gcc 12 at -O3 reads that as an overlapping copy (-Wrestrict).
+    for (int i = 0; i < 5; ++i) world_.CreateObject(std::string("C").append(std::to_string(i)), &managerObject_->transform());
     container_ = world_.CreateObject("Container");
     manager_ = managerObject_->AddComponent<EnvironmentManager>();
     manager_->applyOnLevelChange = false;

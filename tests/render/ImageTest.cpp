@@ -78,7 +78,7 @@ TEST(ImageTest, ReadPngKeepsRowsBottomUpAndTheAlpha) {
 TEST(ImageTest, ReadPngNamesTheFileItCannotRead) {
   const auto notPng = std::filesystem::temp_directory_path() / "crowdig_not_a.png";
   std::ofstream(notPng) << "plain text";
-  for (const std::string path : {std::string("/nonexistent-dir/icon.png"), notPng.string()}) {
+  for (const std::string& path : {std::string("/nonexistent-dir/icon.png"), notPng.string()}) {
     std::string error;
     EXPECT_TRUE(Image::ReadPNG(path, &error).empty()) << path;
     EXPECT_NE(error.find("cannot read " + path), std::string::npos) << error;

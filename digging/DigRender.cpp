@@ -1,3 +1,0 @@
-#include "digging/DigRender.h"
-
-CROWDIG_REGISTER_COMPONENT(DigRender);

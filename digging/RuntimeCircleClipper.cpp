@@ -1,3 +1,0 @@
-#include "digging/RuntimeCircleClipper.h"
-
-CROWDIG_REGISTER_COMPONENT(RuntimeCircleClipper);

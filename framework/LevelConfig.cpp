@@ -1,7 +1,0 @@
-#include "framework/LevelConfig.h"
-
-namespace Framework {
-
-CROWDIG_REGISTER_COMPONENT_NS(Framework, LevelConfig);
-
-}  // namespace Framework

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Framework {
+
+// The framework's managers and level data.
+// Called once at start (app/GameComponents.cpp for the game, a test's
+// set-up for a test); a component type the scenes name is listed here.
+void RegisterComponents();
+
+}  // namespace Framework

@@ -1,5 +1,0 @@
-#include "presentation/EOLConfettiGroup.h"
-
-#include "engine/Reflect.h"
-
-CROWDIG_REGISTER_COMPONENT(EOLConfettiGroup);

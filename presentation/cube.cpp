@@ -1,5 +1,0 @@
-#include "presentation/cube.h"
-
-#include "engine/Reflect.h"
-
-CROWDIG_REGISTER_COMPONENT(cube);
