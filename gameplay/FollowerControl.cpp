@@ -56,7 +56,7 @@ void FollowerControl::FixedUpdate() {
   else transform().SetPosition(target);
   if (!isActive) return;
 
-  const engine::AnimationTransition& chosen = p->IsEating() ? runEatingAnimation : runDefualtAnimation;
+  const engine::AnimationTransition& chosen = p->IsEating() ? runEatingAnimation : runDefaultAnimation;
   if (animationPlayer) {
     // One start waits at a time, and plays what the latest step chose.
     if (pendingAnimation_) {

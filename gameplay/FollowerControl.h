@@ -22,14 +22,14 @@ class FollowerControl : public engine::Component {
   engine::Ref<engine::GameObject> leader;
   engine::Ref<Framework::LeaderState> player;
   engine::Ref<engine::Animator> animationPlayer;
-  engine::AnimationTransition runDefualtAnimation;
+  engine::AnimationTransition runDefaultAnimation;
   engine::AnimationTransition runEatingAnimation;
   bool isActive = false;
   engine::Vector3 m_spawnPos{0.0f};
 
   static void Reflect(engine::Fields<FollowerControl>& f) {
     f.Field("animationPlayer", &FollowerControl::animationPlayer)
-        .Field("runDefualtAnimation", &FollowerControl::runDefualtAnimation)
+        .Field("runDefualtAnimation", &FollowerControl::runDefaultAnimation)  // authored key spelling
         .Field("runEatingAnimation", &FollowerControl::runEatingAnimation)
         .Field("isActive", &FollowerControl::isActive);
   }

@@ -18,7 +18,7 @@ void MathPortal::InitializePortal() {
   switch (type) {
     case Operand::add: prefix = "+ "; material = &m_good; break;
     case Operand::multiply: prefix = "x "; material = &m_good; break;
-    case Operand::substract: prefix = "- "; material = &m_bad; break;
+    case Operand::subtract: prefix = "- "; material = &m_bad; break;
     case Operand::divide: prefix = "/ "; material = &m_bad; break;
   }
   // An operation outside the four keeps the scene's own text and panel.
@@ -43,7 +43,7 @@ int MathPortal::GetNewFollowerCount(int current) const {
     case Operand::add: r = c + v; break;
     // The lone leader counts as a crowd of one, so the crowd becomes value.
     case Operand::multiply: r = c != 0 ? c * v : v - 1; break;
-    case Operand::substract: r = c - v; break;
+    case Operand::subtract: r = c - v; break;
     // Nothing to divide by: the crowd stays (the scene check names it).
     case Operand::divide: r = v > 0 ? c / v : c; break;
   }

@@ -13,7 +13,7 @@ class MathPortal : public engine::Component {
  public:
   // divide halves (or thirds...) the followers, rounding down: the bad
   // twin of multiply.
-  enum class Operand { add = 0, multiply = 1, substract = 2, divide = 3 };
+  enum class Operand { add = 0, multiply = 1, subtract = 2, divide = 3 };
 
   Operand type = Operand::add;
   int value = 0;
@@ -21,7 +21,7 @@ class MathPortal : public engine::Component {
   engine::Ref<engine::MeshRenderer> portalMesh;
   // Deep enough that the white label reads at 3:1 whatever shows through.
   DigMaterial m_good{"lit", engine::Color(0.10f, 0.46f, 0.82f, 0.8f)};
-  DigMaterial m_bad{"lit", engine::Color(0.83f, 0.18f, 0.18f, 0.8f)};  // substract, divide
+  DigMaterial m_bad{"lit", engine::Color(0.83f, 0.18f, 0.18f, 0.8f)};  // subtract, divide
   bool passed = false;
 
   static void Reflect(engine::Fields<MathPortal>& f) {
@@ -49,5 +49,6 @@ class MathPortal : public engine::Component {
 
 template <>
 struct engine::EnumNames<MathPortal::Operand> {
+  // Scene files spell the operation "substract", as authored.
   static constexpr const char* names[] = {"add", "multiply", "substract", "divide"};
 };

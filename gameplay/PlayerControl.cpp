@@ -52,7 +52,7 @@ GameState CurrentState() {
 void PlayerControl::Reflect(engine::Fields<PlayerControl>& f) {
   using P = PlayerControl;
   f.Field("animationPlayer", &P::animationPlayer)
-      .Field("runDefualtAnimation", &P::runDefualtAnimation)
+      .Field("runDefualtAnimation", &P::runDefaultAnimation)  // the scene key keeps its authored spelling
       .Field("runEatingAnimation", &P::runEatingAnimation)
       .Field("idleAnimation", &P::idleAnimation)
       .Field("celebrationAnimation", &P::celebrationAnimation)
@@ -195,7 +195,7 @@ void PlayerControl::DigAndAnimate(float dt, bool growOnGood) {
       StopEffect(digFX3.get());
     }
   }
-  const engine::AnimationTransition& chosen = eating ? runEatingAnimation : runDefualtAnimation;
+  const engine::AnimationTransition& chosen = eating ? runEatingAnimation : runDefaultAnimation;
   if (animationPlayer && !animationPlayer->IsPlaying(chosen)) animationPlayer->Play(chosen);
   if (engine::Transform* model = ModelNode()) {
     model->SetLocalPosition(Vector3(0));

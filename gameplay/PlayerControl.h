@@ -30,7 +30,7 @@ class PlayerControl : public Framework::LeaderState {
   static constexpr float kShake = 0.18f;  // world units at the start of the shake
 
   engine::Ref<engine::Animator> animationPlayer;
-  engine::AnimationTransition runDefualtAnimation;
+  engine::AnimationTransition runDefaultAnimation;
   engine::AnimationTransition runEatingAnimation;
   engine::AnimationTransition idleAnimation;
   engine::AnimationTransition celebrationAnimation;

@@ -20,7 +20,7 @@
 #include "presentation/SoundBank.h"
 #include "presentation/Switch.h"
 #include "presentation/WebCamController.h"
-#include "presentation/cube.h"
+#include "presentation/Cube.h"
 
 namespace presentation {
 
@@ -44,7 +44,7 @@ void RegisterComponents() {
   engine::RegisterComponent<SoundBank>("SoundBank");
   engine::RegisterComponent<Switch>("Switch");
   engine::RegisterComponent<WebCamController>("WebCamController");
-  engine::RegisterComponent<cube>("cube");
+  engine::RegisterComponent<Cube>("cube");
 }
 
 }  // namespace presentation

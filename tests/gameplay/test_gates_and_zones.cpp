@@ -29,14 +29,14 @@ INSTANTIATE_TEST_SUITE_P(Table, GateArithmetic,
                                            Arithmetic{Op::multiply, 3, 4, 12},
                                            // The lone leader counts as one: the crowd with it becomes 3.
                                            Arithmetic{Op::multiply, 3, 0, 2}, Arithmetic{Op::multiply, 1, 4, 4},
-                                           Arithmetic{Op::substract, 3, 2, -1}, Arithmetic{Op::substract, 3, 3, 0},
+                                           Arithmetic{Op::subtract, 3, 2, -1}, Arithmetic{Op::subtract, 3, 3, 0},
                                            // Rounds down; no followers stay none.
                                            Arithmetic{Op::divide, 2, 9, 4}, Arithmetic{Op::divide, 3, 2, 0},
                                            Arithmetic{Op::divide, 2, 0, 0}, Arithmetic{Op::divide, 0, 5, 5},
                                            Arithmetic{static_cast<Op>(7), 9, 4, 4},
                                            // Saturates instead of overflowing.
                                            Arithmetic{Op::multiply, INT_MAX, 3, INT_MAX},
-                                           Arithmetic{Op::substract, INT_MAX, -5, INT_MIN}));
+                                           Arithmetic{Op::subtract, INT_MAX, -5, INT_MIN}));
 
 struct Outcome {
   const char* name;
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GateOutcome,
                                            Outcome{"Times3", Op::multiply, 3, 4, 12, false},
                                            Outcome{"Times3Alone", Op::multiply, 3, 0, 2, false},
                                            Outcome{"Times1", Op::multiply, 1, 4, 4, true},
-                                           Outcome{"Minus3Of2", Op::substract, 3, 2, 0, true},
+                                           Outcome{"Minus3Of2", Op::subtract, 3, 2, 0, true},
                                            Outcome{"HalfOf7", Op::divide, 2, 7, 3, true},
                                            Outcome{"Add0", Op::add, 0, 6, 6, true},
                                            Outcome{"UnknownOperand", static_cast<Op>(9), 4, 2, 2, true}),
@@ -81,7 +81,7 @@ TEST_F(LeaderTest, GateLabelsAndPanelsFollowTheOperation) {
   ASSERT_NE(portal->label(), nullptr);
   EXPECT_EQ(portal->label()->text, "+ 5");
   EXPECT_EQ(portal->portalMesh->sharedMaterial, portal->m_good.Shared());
-  portal->type = MathPortal::Operand::substract;
+  portal->type = MathPortal::Operand::subtract;
   portal->value = 12;
   portal->InitializePortal();
   EXPECT_EQ(portal->label()->text, "- 12");

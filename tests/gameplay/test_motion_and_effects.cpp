@@ -26,7 +26,7 @@ class LoneFollowerTest : public LeaderTest {
     anim_ = model->AddComponent<engine::Animator>();
     follower_ = go->AddComponent<FollowerControl>();
     follower_->animationPlayer = anim_;
-    follower_->runDefualtAnimation = run_;
+    follower_->runDefaultAnimation = run_;
     follower_->runEatingAnimation = {"RunEating", 0.15f};
     follower_->isActive = true;
     follower_->SetLeader(&leader().transform());
@@ -138,7 +138,7 @@ TEST_F(DigEffectsTest, PlayWhileEatingInTheTrunksColourAndStopOnLeaving) {
 // Outside play the leader idles, whatever ran before, unless it celebrates.
 TEST_F(LeaderTest, IdlesOutsidePlayButKeepsACelebration) {
   engine::Animator& anim = *leader().animationPlayer;
-  anim.Play(leader().runDefualtAnimation);
+  anim.Play(leader().runDefaultAnimation);
   Step();
   EXPECT_TRUE(anim.IsPlaying(leader().idleAnimation)) << anim.currentState();
   anim.Play(leader().celebrationAnimation);
@@ -147,7 +147,7 @@ TEST_F(LeaderTest, IdlesOutsidePlayButKeepsACelebration) {
 
   Play();
   Step();
-  EXPECT_TRUE(anim.IsPlaying(leader().runDefualtAnimation)) << anim.currentState();
+  EXPECT_TRUE(anim.IsPlaying(leader().runDefaultAnimation)) << anim.currentState();
 }
 
 }  // namespace

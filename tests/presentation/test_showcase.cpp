@@ -17,7 +17,7 @@
 #include "presentation/SimpleBlendShape.h"
 #include "presentation/Switch.h"
 #include "presentation/WebCamController.h"
-#include "presentation/cube.h"
+#include "presentation/Cube.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(ShowcaseTest, EveryComponentIsAliveAndDoesItsJob) {
   }
   engine::Input::Reset();
 
-  On<cube>("Marker");
+  On<Cube>("Marker");
   EXPECT_EQ(ProfileManager::Instance(), &On<ProfileManager>("Profiles"));
 
   // DummyAI: 0.02 forward a frame.
