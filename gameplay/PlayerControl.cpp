@@ -467,7 +467,7 @@ void PlayerControl::SpawnFollower() {
   activeFollowers.emplace_back(go);
   Paint(*go, crowdColor_);
   fc->PopIn();
-  if (spawnFX) engine::world().Instantiate(spawnFX, s.realPos, EffectRotation());
+  if (spawnFX) BurstPool(spawnFX, spawnPool_).EmitBurstAt(s.realPos, EffectRotation());
   UpdateFollowerCountUI();
   UpdateBoundingColSize();
 }
@@ -506,10 +506,16 @@ void PlayerControl::DeSpawnFollower(engine::GameObject* followerObj, bool update
     currentDecals += 1.0f;
     StartCoroutine(DespawnDecal());
   }
-  if (despawnFX) engine::world().Instantiate(despawnFX, at, EffectRotation());
+  if (despawnFX) BurstPool(despawnFX, despawnPool_).EmitBurstAt(at, EffectRotation());
   UpdateBoundingColSize();
   followerObj->SetActive(false);
   if (updateUI) UpdateFollowerCountUI();
+}
+
+engine::ParticleEmitter& PlayerControl::BurstPool(const engine::TemplateRef& templ, engine::Ref<engine::ParticleEmitter>& pool) {
+  // Made on first use and again after a scene load took the last one.
+  if (!pool) pool = engine::ParticleEmitter::InstantiateBurstPool(templ);
+  return *pool;
 }
 
 engine::Routine PlayerControl::DespawnDecal() {

@@ -105,6 +105,9 @@ class PlayerControl : public Framework::LeaderState {
   void NegativeCounterUI();
   engine::Routine ResetToPositiveUI();
   engine::Routine DespawnDecal();
+  // One emitter per effect bursts for every follower: a big gate makes no
+  // objects, just particles.
+  engine::ParticleEmitter& BurstPool(const engine::TemplateRef& templ, engine::Ref<engine::ParticleEmitter>& pool);
   engine::Routine ReformFollowersCooldown();
   engine::Routine PortalCooldown();
   engine::Routine HitReaction();
@@ -170,6 +173,7 @@ class PlayerControl : public Framework::LeaderState {
   float currentDecals = 0.0f;
   engine::Ref<engine::ParticleEmitter> confettiInstance1;
   engine::Ref<engine::ParticleEmitter> confettiInstance2;
+  engine::Ref<engine::ParticleEmitter> spawnPool_, despawnPool_;
   bool reformed = false;
   mutable SlotBook slots_;
 

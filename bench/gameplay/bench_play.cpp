@@ -2,6 +2,7 @@
 // the frames a big crowd makes expensive (a gate that adds 2999 followers, a
 // re-form of 3000, a scene reload with 3000).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// This thread's CPU seconds: on a loaded machine the wall clock also counts
+// the time other processes held the core.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // A fresh data folder per benchmark, so a stored profile never changes a run.
 class DataDir {
@@ -102,23 +111,28 @@ BENCHMARK(BM_CrowdTick)->Arg(0)->Arg(190)->Arg(1000)->Arg(3000)->Unit(benchmark:
 // The slowest frame among the spawn and the frames after it (spawn effects
 // end, followers settle), for a gate that takes the crowd from 1 to 3000.
 void BM_GateAdds2999(benchmark::State& state) {
-  double worst = 0, spawn = 0, first = 0;
+  double worst = 0, spawn = 0, first = 0, worstCpu = 0;
   for (auto _ : state) {
     CrowdScene scene(1);
     auto t0 = Clock::now();
+    double c0 = ThreadCpuSeconds();
     scene.Grow(2999);
     spawn = Seconds(t0);
     const auto t1 = Clock::now();
     scene.Tick();
     first = Seconds(t1);
     worst = std::max(worst, Seconds(t0));
+    worstCpu = std::max(worstCpu, ThreadCpuSeconds() - c0);
     for (int f = 0; f < 60; ++f) {
       t0 = Clock::now();
+      c0 = ThreadCpuSeconds();
       scene.Tick();
       worst = std::max(worst, Seconds(t0));
+      worstCpu = std::max(worstCpu, ThreadCpuSeconds() - c0);
     }
   }
   state.counters["worst_frame_ms"] = worst * 1e3;
+  state.counters["worst_frame_cpu_ms"] = worstCpu * 1e3;
   // The gate's frame in two: the spawns themselves, then the tick that starts them.
   state.counters["spawn_ms"] = spawn * 1e3;
   state.counters["first_tick_ms"] = first * 1e3;

@@ -1,5 +1,9 @@
 #include "engine/render/ParticleEmitter.h"
 
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
 #include "engine/Random.h"
 #include "engine/World.h"
 
@@ -56,9 +60,58 @@ void ParticleEmitter::Stop() { system_.Stop(false); }
 
 void ParticleEmitter::StopAndClear() { system_.Stop(true); }
 
+void ParticleEmitter::EmitBurstAt(const Vector3& position, const Quaternion& rotation) {
+  ApplySettings();
+  // Where a root copy placed there would stand, with the template's scale.
+  const Matrix4 at =
+      glm::scale(glm::translate(Matrix4(1), position) * glm::mat4_cast(glm::normalize(rotation)), transform().localScale());
+  // The cap is each copy's; the pool holds as many bursts as are alive.
+  system_.settings.maxParticles = std::numeric_limits<int>::max();
+  const size_t before = system_.particleCount();
+  int room = maxParticles;
+  for (const ParticleBurst& b : bursts) {
+    if (b.time > 0 || room <= 0) continue;
+    const int n = std::min(b.count, room);
+    system_.EmitAt(at, n);
+    room -= n;
+  }
+  system_.settings.maxParticles = maxParticles;
+  const long long frame = Time::frameCount();
+  if (burstFrame_ != frame) burstCount_ = 0;
+  burstFrame_ = frame;
+  burstCount_ += system_.particleCount() - before;
+}
+
+ParticleEmitter* ParticleEmitter::InstantiateBurstPool(const TemplateRef& templ) {
+  // Built under a hidden holder so the copy does not wake, play and fire a
+  // burst of its own before it is told what it is.
+  if (!templ) throw std::invalid_argument("a burst pool needs an effect template (\"@templates/...\")");
+  GameObject* holder = world().CreateObject(templ->name() + " pool");
+  holder->SetActive(false);
+  GameObject* go = nullptr;
+  try {
+    go = world().Instantiate(templ, &holder->transform());
+  } catch (...) {
+    Destroy(holder);
+    throw;
+  }
+  ParticleEmitter* fx = go->GetComponent<ParticleEmitter>();
+  if (!fx) {
+    Destroy(holder);
+    throw std::invalid_argument("effect template " + templ->file() +
+                                " has no ParticleEmitter on its root; add one to burst it");
+  }
+  fx->playOnAwake = false;
+  fx->destroyWhenDone = false;
+  holder->SetActive(true);
+  return fx;
+}
+
 void ParticleEmitter::Update() {
   ApplySettings();
-  system_.Simulate(Time::deltaTime());
+  // A copy made this frame first moves next frame; its pooled burst does too.
+  const size_t unaged = burstFrame_ == Time::frameCount() ? burstCount_ : 0;
+  system_.Simulate(Time::deltaTime(), unaged);
   if (destroyWhenDone && played_ && !system_.IsPlaying() && !destroyRequested_) {
     destroyRequested_ = true;
     Destroy(&gameObject());

@@ -7,6 +7,7 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
+#include "engine/Template.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace engine {
@@ -69,6 +70,16 @@ class ParticleEmitter : public Component {
   // Stops emitting; live particles fade out on their own.
   void Stop();
   void StopAndClear();
+  // Fires what a fresh copy of this effect fires on play (its bursts at time
+  // 0, each copy within its own maxParticles) at a world placement, into this
+  // one emitter: a crowd of short effects shares one object and one
+  // simulation. Rate emission and later bursts stay with a copy that plays
+  // its own cycle.
+  void EmitBurstAt(const Vector3& position, const Quaternion& rotation);
+  // A copy of `templ` kept for EmitBurstAt: it never plays or destroys
+  // itself, and is a scene object like the copies it replaces, so a scene
+  // load removes it. Throws when the template has no ParticleEmitter.
+  static ParticleEmitter* InstantiateBurstPool(const TemplateRef& templ);
   bool IsPlaying() const { return system_.IsPlaying(); }
   const ParticleSystem& system() const { return system_; }
 
@@ -80,6 +91,9 @@ class ParticleEmitter : public Component {
   ParticleSystem system_;
   bool played_ = false;
   bool destroyRequested_ = false;
+  // Particles burst in frame `burstFrame_`: the newest `burstCount_`.
+  long long burstFrame_ = -1;
+  size_t burstCount_ = 0;
 };
 
 }  // namespace engine

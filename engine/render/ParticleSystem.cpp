@@ -63,10 +63,19 @@ void ParticleSystem::Emit(int count) {
   for (int i = 0; i < std::min(count, room); ++i) EmitOne();
 }
 
-void ParticleSystem::Simulate(float dt) {
+void ParticleSystem::EmitAt(const Matrix4& at, int count) {
+  const Matrix4 own = transform;
+  transform = at;
+  Emit(count);
+  transform = own;
+}
+
+void ParticleSystem::Simulate(float dt, size_t unaged) {
   if (dt <= 0) return;
   // Age and move first so particles born this step start at their emitter.
-  for (Particle& p : particles_) {
+  const size_t aged = particles_.size() - std::min(unaged, particles_.size());
+  for (size_t i = 0; i < aged; ++i) {
+    Particle& p = particles_[i];
     p.age += dt;
     p.velocity.y -= settings.gravity * dt;
     p.position += p.velocity * dt;

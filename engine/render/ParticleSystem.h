@@ -33,10 +33,14 @@ class ParticleSystem {
   // From Play until Stop, or until a one-shot cycle ended and its particles died.
   bool IsPlaying() const { return playing_; }
   bool IsEmitting() const { return emitting_; }
-  // Advances by `dt` seconds: emits, moves, ages and retires particles.
-  void Simulate(float dt);
+  // Advances by `dt` seconds: emits, moves, ages and retires particles. The
+  // last `unaged` particles are left as born: they came after this step's
+  // moment (a burst fired later in the same frame).
+  void Simulate(float dt, size_t unaged = 0);
   // Emits `count` particles now (capped by maxParticles).
   void Emit(int count);
+  // The same through `at` (emitter to world) instead of `transform`.
+  void EmitAt(const Matrix4& at, int count);
 
   const std::vector<Particle>& particles() const { return particles_; }
   size_t particleCount() const { return particles_.size(); }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -88,6 +89,13 @@ class LeaderTest : public ::testing::Test {
   }
   bool NegativeShown() { return leader().CountBG_bad->activeSelf() && !leader().CountBG_good->activeSelf(); }
   std::string Counter() { return leader().followerCountText->text; }
+  // The particle effects on objects named `name`.
+  std::vector<engine::ParticleEmitter*> Effects(const std::string& name) {
+    std::vector<engine::ParticleEmitter*> out;
+    for (engine::ParticleEmitter* e : world_->FindObjectsOfType<engine::ParticleEmitter>())
+      if (e->gameObject().name() == name) out.push_back(e);
+    return out;
+  }
 
   std::filesystem::path dir_;
   std::unique_ptr<engine::World> world_;

@@ -361,15 +361,53 @@ TEST_F(LeaderTest, MassRemovalLeavesAtMostTwentyDecalsButEveryEffect) {
   Spawn(25);
   leader().DeSpawnFollowers(25);
   EXPECT_FLOAT_EQ(leader().countedDecals(), 20.0f);
-  int decals = 0, puffs = 0;
-  for (engine::GameObject* r : world_->roots()) {
-    decals += r->name() == "Splatter";
-    puffs += r->name() == "DespawnFX";
-  }
+  int decals = 0;
+  for (engine::GameObject* r : world_->roots()) decals += r->name() == "Splatter";
   EXPECT_EQ(decals, 20);
-  EXPECT_EQ(puffs, 25);
+  const auto puffs = Effects("DespawnFX");
+  ASSERT_EQ(puffs.size(), 1u);
+  EXPECT_EQ(puffs[0]->system().particleCount(), 25u * 12u) << "every removal's puff, in the one emitter";
   RunFor(0.6f);
   EXPECT_FLOAT_EQ(leader().countedDecals(), 0.0f);
+}
+
+// A big gate bursts its puffs into one emitter per effect, made once and
+// kept while the scene lives; a reload makes a fresh one, never a second.
+TEST_F(LeaderTest, SpawnAndDespawnPuffsBurstIntoOneEmitterEach) {
+  MoveOffTrack();
+  Spawn(1);
+  leader().DeSpawnFollowers(1);
+  RunFor(1.5f);  // the first puffs and the decal are gone; the pools stay
+  auto objects = [&] {
+    size_t n = 0;
+    std::vector<engine::Transform*> stack;
+    for (engine::GameObject* r : world_->roots()) stack.push_back(&r->transform());
+    for (; !stack.empty(); ++n) {
+      engine::Transform* t = stack.back();
+      stack.pop_back();
+      stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
+    return n;
+  };
+  const size_t roots = world_->roots().size(), before = objects();
+  Spawn(150);  // within the follower pool, so no follower is made either
+  leader().DeSpawnFollowers(40);
+  EXPECT_EQ(world_->roots().size() - 20, roots) << "only the twenty decals are new";
+  EXPECT_EQ(objects() - 20, before);
+  ASSERT_EQ(Effects("SpawnFX").size(), 1u);
+  ASSERT_EQ(Effects("DespawnFX").size(), 1u);
+  EXPECT_EQ(Effects("SpawnFX")[0]->system().particleCount(), 150u * 10u);
+  EXPECT_EQ(Effects("DespawnFX")[0]->system().particleCount(), 40u * 12u);
+  RunFor(1.0f);  // past every puff's lifetime
+  ASSERT_EQ(Effects("SpawnFX").size(), 1u) << "a done pool is kept for the next gate";
+  EXPECT_EQ(Effects("SpawnFX")[0]->system().particleCount(), 0u);
+
+  world_->LoadSceneNow(1);
+  Step();
+  MoveOffTrack();
+  Spawn(5);
+  ASSERT_EQ(Effects("SpawnFX").size(), 1u) << "the old scene's pool went with it";
+  EXPECT_EQ(Effects("SpawnFX")[0]->system().particleCount(), 50u);
 }
 
 // ---- food timer -------------------------------------------------------------

@@ -1,6 +1,9 @@
 // Scene components that run without a GPU: particle emitters and audio sources.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "engine/Random.h"
 #include "engine/Template.h"
 #include "engine/World.h"
@@ -68,6 +71,112 @@ TEST(ParticleEmitterTest, SceneFieldErrorsNameTheField) {
   EXPECT_THROW(Codec<ParticleBurst>::Read(Json{{"time", 0}, {"count", -1}}, b, ctx), FieldError);
   EXPECT_THROW(Codec<ParticleBurst>::Read(Json(3), b, ctx), FieldError);
   EXPECT_THROW(w.Instantiate(EmitterTemplate({{"shape", "Cone"}})), SceneLoadError);
+}
+
+// Runs `fire(frame)` from its Update; made first, so it updates before any
+// effect made later, as the leader does.
+struct Firer : Component {
+  std::function<void(long long)> fire;
+  void Update() override { fire(Time::frameCount()); }
+};
+
+std::vector<Particle> AllParticles(const World& w) {
+  std::vector<Particle> out;
+  for (ParticleEmitter* e : w.FindObjectsOfType<ParticleEmitter>())
+    out.insert(out.end(), e->system().particles().begin(), e->system().particles().end());
+  return out;
+}
+
+// The spawn and despawn puffs of a whole crowd go through one emitter; each
+// burst must be what a copy of the effect placed there would have shown.
+TEST(ParticleEmitterTest, PooledBurstsMatchCopiesPlacedThereInOneObject) {
+  const TemplateRef puff = EmitterTemplate(
+      {{"looping", false}, {"duration", 0.3}, {"lifetime", 0.45}, {"startSpeed", 2.5}, {"gravity", -2},
+       {"shape", "Sphere"}, {"radius", 0.2}, {"endAlpha", 0}, {"endSizeFactor", 2}, {"rate", 0},
+       {"bursts", Json::array({{{"time", 0}, {"count", 10}}, {{"time", 0}, {"count", 6}}})},
+       {"maxParticles", 12}, {"destroyWhenDone", true}});
+  struct Shot {
+    long long frame;  // 0: by hand, before the first frame
+    Vector3 at;
+    Vector3 euler;
+  };
+  const std::vector<Shot> shots = {{0, {1, 0, 2}, {-90, 0, 0}},
+                                   {3, {-4, 1, 0}, {-90, 0, 0}},
+                                   {3, {0, 0, 9}, {0, 45, 0}},
+                                   {10, {2, 2, 2}, {-90, 0, 0}}};
+  // Every frame's particles, until the copies are all gone; the pooled run
+  // also checks that it never makes an object.
+  auto run = [&](bool pooled) {
+    Random::InitState(7);
+    World w;
+    Firer* firer = w.CreateObject("Firer")->AddComponent<Firer>();
+    ParticleEmitter* pool = pooled ? ParticleEmitter::InstantiateBurstPool(puff) : nullptr;
+    auto fire = [&](const Shot& s) {
+      if (pool) return pool->EmitBurstAt(s.at, QuaternionFromEuler(s.euler));
+      GameObject* place = w.CreateObject("Place");
+      place->transform().SetPosition(s.at);
+      place->transform().SetRotation(QuaternionFromEuler(s.euler));
+      w.Instantiate(puff, &place->transform());
+    };
+    firer->fire = [&](long long f) {
+      for (const Shot& s : shots)
+        if (s.frame == f && f > 0) fire(s);
+    };
+    const size_t roots = w.roots().size();
+    if (pool) {
+      EXPECT_EQ(pool->system().particleCount(), 0u) << "the pool fires nothing of its own";
+    }
+    fire(shots[0]);
+    if (pool) {
+      EXPECT_EQ(pool->system().particleCount(), 12u) << "one copy's bursts, within its maxParticles";
+    }
+    std::vector<std::vector<Particle>> frames{AllParticles(w)};
+    while (frames.size() < 600 && (pooled ? !frames.back().empty() : !w.FindObjectsOfType<ParticleEmitter>().empty())) {
+      w.Tick(1.0f / 60);
+      frames.push_back(AllParticles(w));
+      if (!pool) continue;
+      EXPECT_EQ(w.FindObjectsOfType<ParticleEmitter>().size(), 1u) << "frame " << frames.size();
+      EXPECT_EQ(w.roots().size(), roots) << "no objects per burst";
+    }
+    if (pool) {
+      // Done and empty, the pool stays for the next burst.
+      w.Tick(1.0f / 60);
+      EXPECT_EQ(w.FindObjectsOfType<ParticleEmitter>().size(), 1u);
+      fire(shots[1]);
+      EXPECT_EQ(pool->system().particleCount(), 12u);
+    }
+    return frames;
+  };
+  const auto want = run(false), got = run(true);
+  ASSERT_LT(want.size(), 600u) << "the copies never finished";
+  ASSERT_GT(want.size(), 20u);
+  EXPECT_EQ(want[5].size(), 36u) << "three copies alive";
+  ASSERT_EQ(got.size(), want.size()) << "the pooled bursts end with the last copy";
+  for (size_t f = 0; f < want.size(); ++f) {
+    ASSERT_EQ(got[f].size(), want[f].size()) << "frame " << f;
+    for (size_t i = 0; i < want[f].size(); ++i) {
+      const Particle &g = got[f][i], &c = want[f][i];
+      EXPECT_LT(glm::distance(g.position, c.position), 1e-4f) << "frame " << f << " #" << i;
+      EXPECT_FLOAT_EQ(g.age, c.age) << "frame " << f << " #" << i;
+      EXPECT_FLOAT_EQ(g.size, c.size) << "frame " << f << " #" << i;
+      EXPECT_FLOAT_EQ(g.color.a, c.color.a) << "frame " << f << " #" << i;
+      EXPECT_EQ(g.color.r, c.color.r);
+    }
+  }
+}
+
+TEST(ParticleEmitterTest, BurstPoolNeedsAnEffectTemplate) {
+  World w;
+  EXPECT_THROW(ParticleEmitter::InstantiateBurstPool(nullptr), std::invalid_argument);
+  const TemplateRef empty = std::make_shared<const Template>("test/empty.json", Json{{"name", "Empty"}});
+  try {
+    ParticleEmitter::InstantiateBurstPool(empty);
+    ADD_FAILURE() << "a template without an emitter made a pool";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("test/empty.json"), std::string::npos) << e.what();
+  }
+  w.Tick(0.02f);
+  EXPECT_TRUE(w.roots().empty()) << "a failed pool leaves nothing behind";
 }
 
 class AudioSourceTest : public ::testing::Test {
