@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../FreshDataDir.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -18,28 +19,9 @@ namespace {
 
 constexpr int kGameScene = 1;
 
-// A fresh data folder per benchmark, so a stored profile never changes a run.
-class DataDir {
- public:
-  DataDir() : dir_(std::filesystem::temp_directory_path() / ("crowdig_bench_scene_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dir_);
-    engine::Paths::SetDataDir(dir_.string());
-    engine::Prefs::Open(engine::Paths::Join(engine::Paths::DataDir(), "prefs.sqlite3"));
-    engine::Log::SetQuiet(true);
-  }
-  ~DataDir() {
-    engine::Prefs::Close();
-    engine::Paths::SetDataDir("");
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
-
 // From an empty world to the end of the first frame of the game scene.
 void BM_ColdStartToGameFrame(benchmark::State& state) {
-  DataDir data;
+  FreshDataDir data("scene");
   for (auto _ : state) {
     auto owned = std::make_unique<engine::World>();
     engine::World& world = *owned;
@@ -62,7 +44,7 @@ void BM_ColdStartToGameFrame(benchmark::State& state) {
 BENCHMARK(BM_ColdStartToGameFrame)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGameScene(benchmark::State& state) {
-  DataDir data;
+  FreshDataDir data("scene");
   engine::World world;
   world.LoadSceneList();
   world.LoadSceneNow(kGameScene);

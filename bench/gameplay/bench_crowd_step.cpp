@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "../FreshDataDir.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -19,11 +20,7 @@ namespace {
 
 void BM_PhysicsStepWithCrowd(benchmark::State& state) {
   const int crowd = static_cast<int>(state.range(0));
-  const auto dir = std::filesystem::temp_directory_path() / ("crowdig_bench_crowd_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  engine::Paths::SetDataDir(dir.string());
-  engine::Prefs::Open((dir / "prefs.sqlite3").string());
-  engine::Log::SetQuiet(true);
+  FreshDataDir data("crowd");
   engine::Random::InitState(1);
   {
     engine::World world;
@@ -45,9 +42,6 @@ void BM_PhysicsStepWithCrowd(benchmark::State& state) {
       state.counters["per_follower"] = benchmark::Counter(static_cast<double>(state.iterations()) * crowd,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
-  engine::Prefs::Close();
-  engine::Paths::SetDataDir("");
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PhysicsStepWithCrowd)->Arg(0)->Arg(190)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 

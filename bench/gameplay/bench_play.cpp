@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "../FreshDataDir.h"
 #include "app/Runner.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -31,32 +32,11 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// A fresh data folder per benchmark, so a stored profile never changes a run.
-class DataDir {
- public:
-  explicit DataDir(const char* what)
-      : dir_(std::filesystem::temp_directory_path() / (std::string("crowdig_bench_") + what + "_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    engine::Paths::SetDataDir(dir_.string());
-    engine::Prefs::Open((dir_ / "prefs.sqlite3").string());
-    engine::Log::SetQuiet(true);
-  }
-  ~DataDir() {
-    engine::Prefs::Close();
-    engine::Paths::SetDataDir("");
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
-
 void BM_BotPlay(benchmark::State& state) {
   const double seconds = static_cast<double>(state.range(0));
   double wall = 0;
   for (auto _ : state) {
-    DataDir data("play");
+    FreshDataDir data("play");
     app::RunOptions o;
     o.seconds = seconds;
     o.bot = true;
@@ -93,7 +73,7 @@ class CrowdScene {
   PlayerControl& leader() { return *leader_; }
 
  private:
-  DataDir data_;
+  FreshDataDir data_;
   engine::World world_;
   PlayerControl* leader_ = nullptr;
 };

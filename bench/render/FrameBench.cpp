@@ -21,6 +21,7 @@
 #include "digging/DigRender.h"
 #include "digging/DigToolShape.h"
 #include "digging/TrunkGrid.h"
+#include "../FreshDataDir.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -47,11 +48,7 @@ constexpr float kFrame = 1.0f / 60;
 class GameFrames {
  public:
   explicit GameFrames(int followers)
-      : dir_(std::filesystem::temp_directory_path() / ("crowdig_bench_frame_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-    Paths::SetDataDir(dir_.string());
-    Prefs::Open((dir_ / "prefs.sqlite3").string());
-    Log::SetQuiet(true);
+      : data_("frame") {
     Random::InitState(1);
     renderer_ = std::make_unique<Renderer>();
     DigRender::SetRenderer(renderer_.get());
@@ -74,9 +71,6 @@ class GameFrames {
     world_.reset();
     DigRender::SetRenderer(nullptr);
     renderer_.reset();
-    Prefs::Close();
-    Paths::SetDataDir("");
-    std::filesystem::remove_all(dir_);
   }
 
   void Spawn(int count) {
@@ -114,7 +108,7 @@ class GameFrames {
   }
 
  private:
-  std::filesystem::path dir_;
+  FreshDataDir data_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<World> world_;
   std::unique_ptr<SceneRenderer> scene_;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../FreshDataDir.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
@@ -29,10 +30,7 @@ using namespace engine;
 // The game scene in a world of its own, with a throw-away data directory.
 class MenuScene {
  public:
-  MenuScene() : dir_(std::filesystem::temp_directory_path() / ("crowdig_bench_ui_" + std::to_string(::getpid()))) {
-    Paths::SetDataDir(dir_.string());
-    Prefs::Open(Paths::Join(Paths::DataDir(), "prefs.sqlite3"));
-    Log::SetQuiet(true);
+  MenuScene() : data_("ui") {
     world_ = std::make_unique<World>();
     world_->LoadSceneList();
     world_->LoadSceneNow(1);
@@ -40,14 +38,11 @@ class MenuScene {
   }
   ~MenuScene() {
     world_.reset();
-    Prefs::Close();
-    Paths::SetDataDir("");
-    std::filesystem::remove_all(dir_);
   }
   World& world() { return *world_; }
 
  private:
-  std::filesystem::path dir_;
+  FreshDataDir data_;
   std::unique_ptr<World> world_;
 };
 
