@@ -100,10 +100,15 @@ GameObject* World::Instantiate(const TemplateRef& templ, Transform* parent) {
 }
 
 GameObject* World::Instantiate(const TemplateRef& templ, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-  GameObject* go = Instantiate(templ, parent);
-  go->transform().SetPosition(position);
-  go->transform().SetRotation(rotation);
-  return go;
+  BuiltObjects built = loader_->BuildTemplate(templ);
+  GameObject* raw = built.roots.front();
+  Place(std::move(built), parent, activeScene_ < 0 ? 0 : activeScene_);
+  // Placed before it wakes: an effect that bursts in Awake bursts here, not
+  // at the origin.
+  raw->transform().SetPosition(position);
+  raw->transform().SetRotation(rotation);
+  AwakeObjects({raw});
+  return raw;
 }
 
 void World::Destroy(Object* obj, float delay) {

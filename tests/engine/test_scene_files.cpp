@@ -120,6 +120,41 @@ TEST_F(SceneFiles, TemplatesCopyWithTheirOwnReferences) {
   EXPECT_EQ(b->GetComponent<Target>()->other.get(), &b->transform().GetChild(0)->gameObject());
 }
 
+// Notes where it stood when it woke.
+class WakePlace : public engine::Component {
+ public:
+  engine::Vector3 at{-1, -1, -1};
+  engine::Quaternion facing{0, 0, 0, 0};
+  void Awake() override {
+    at = transform().position();
+    facing = transform().rotation();
+  }
+};
+CROWDIG_REGISTER_AT_START(WakePlace);
+
+// A copy placed at a point wakes there: effects that burst in Awake must not
+// burst at the origin and then move.
+TEST_F(SceneFiles, PlacedCopiesWakeWhereTheyArePut) {
+  Write("templates/puff.json", R"({"template": {"name": "Puff", "position": [0, 9, 0], "components": [{"type": "WakePlace"}]}})");
+  Write("scenes/a.json", R"({"objects": [{"name": "Spawner", "position": [1, 0, 0],
+    "components": [{"type": "Target", "spawn": "@templates/puff.json"}]}]})");
+  engine::World w(dir());
+  w.SetSceneList({"scenes/a.json"});
+  w.LoadSceneNow(0);
+  engine::GameObject* spawner = w.FindByPath("Spawner");
+  const engine::Quaternion turn = engine::QuaternionFromEuler(engine::Vector3(0, 90, 0));
+  struct Case {
+    const char* what;
+    engine::Transform* parent;
+  } cases[] = {{"at the root", nullptr}, {"under a moved parent", &spawner->transform()}};
+  for (const Case& c : cases) {
+    engine::GameObject* copy = w.Instantiate(spawner->GetComponent<Target>()->spawn, engine::Vector3(3, 4, 5), turn, c.parent);
+    const auto* woke = copy->GetComponent<WakePlace>();
+    EXPECT_LT(glm::length(woke->at - engine::Vector3(3, 4, 5)), 1e-5f) << c.what;
+    EXPECT_GT(std::abs(glm::dot(woke->facing, turn)), 0.9999f) << c.what;
+  }
+}
+
 // Counts its moments so a test can tell every copied object came alive once.
 class Moments : public engine::Component {
  public:
