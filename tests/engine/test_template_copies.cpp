@@ -111,7 +111,8 @@ engine::Json Dump(const engine::BuiltObjects& b) {
                       {"scale", {t.localScale().x, t.localScale().y, t.localScale().z}}};
     for (const engine::Transform* k : t.children()) j["children"].push_back(namer.NameObject(&k->gameObject()));
     for (const auto& c : o->components()) {
-      const engine::ComponentType* type = engine::ComponentRegistry::Find(std::type_index(typeid(*c)));
+      const engine::Component& comp = *c;
+      const engine::ComponentType* type = engine::ComponentRegistry::Find(std::type_index(typeid(comp)));
       engine::Json cj = {{"type", type->name}, {"enabled", c->enabled()}, {"made", rank(c->instanceId())}};
       for (const engine::FieldInfo& f : *type->fields) cj[f.name] = f.write(c.get(), ctx);
       j["components"].push_back(cj);
