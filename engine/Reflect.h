@@ -73,6 +73,16 @@ struct WriteContext {
   const RefNamer* namer = nullptr;  // null: references are written as null
 };
 
+// What a reference field needs when a value is copied from one object tree to
+// its copy: the copy's object or component for one of the original's. Targets
+// outside the original tree stay as they are.
+class RefMapper {
+ public:
+  virtual ~RefMapper() = default;
+  virtual GameObject* MapObject(GameObject* go) const = 0;
+  virtual Component* MapComponent(Component* c) const = 0;
+};
+
 // Names of an enumeration's values, for scenes that spell them out. Specialize
 // with `static constexpr const char* names[] = {...}` indexed by value.
 template <class E>
@@ -95,12 +105,21 @@ struct HasEnumNames<T, std::void_t<decltype(EnumNames<T>::names)>> : std::true_t
 template <class T, class Enable = void>
 struct Codec;
 
+// Copies a field's value as a template copy takes it: plain values by
+// assignment, references mapped into the copy.
+template <class T, class Enable = void>
+struct FieldCopy {
+  static void Copy(const T& from, T& to, const RefMapper&) { to = from; }
+};
+
 // ---- field table ----------------------------------------------------------
 
 struct FieldInfo {
   std::string name;
   std::function<void(void* obj, const Json& j, ReadContext& ctx)> read;
   std::function<Json(const void* obj, WriteContext& ctx)> write;
+  // The member of `from` into `to`, both of the field's type.
+  std::function<void(const void* from, void* to, const RefMapper& map)> copy;
   // A scene entry must give the field, and not as null (a reference must
   // point somewhere); `hint` says what to set it to.
   bool required = false;
@@ -128,6 +147,9 @@ class Fields {
         name,
         [member](void* obj, const Json& j, ReadContext& ctx) { Codec<M>::Read(j, static_cast<R*>(obj)->*member, ctx); },
         [member](const void* obj, WriteContext& ctx) { return Codec<M>::Write(static_cast<const R*>(obj)->*member, ctx); },
+        [member](const void* from, void* to, const RefMapper& map) {
+          FieldCopy<M>::Copy(static_cast<const R*>(from)->*member, static_cast<R*>(to)->*member, map);
+        },
         false, {}});
     return *this;
   }
@@ -173,6 +195,9 @@ class Fields {
           },
           [write = f.write](const void* obj, WriteContext& ctx) {
             return write(static_cast<const B*>(static_cast<const R*>(obj)), ctx);
+          },
+          [copy = f.copy](const void* from, void* to, const RefMapper& map) {
+            copy(static_cast<const B*>(static_cast<const R*>(from)), static_cast<B*>(static_cast<R*>(to)), map);
           },
           f.required, f.hint});
     }
@@ -428,6 +453,33 @@ struct Codec<Ref<T>> {
       return detail::WriteObjectRef(v.get(), ctx);
     } else {
       return detail::WriteObjectRef(v ? detail::OwnerOf(v.get()) : nullptr, ctx);
+    }
+  }
+};
+
+template <class T>
+struct FieldCopy<std::vector<T>> {
+  static void Copy(const std::vector<T>& from, std::vector<T>& to, const RefMapper& map) {
+    // Fresh entries, as reading a list makes them.
+    std::vector<T> out(from.size());
+    for (size_t i = 0; i < from.size(); ++i) FieldCopy<T>::Copy(from[i], out[i], map);
+    to = std::move(out);
+  }
+};
+template <class R>
+struct FieldCopy<R, std::enable_if_t<HasReflect<R>::value && !std::is_base_of_v<Component, R>>> {
+  static void Copy(const R& from, R& to, const RefMapper& map) {
+    for (const FieldInfo& f : Fields<R>::Of().list()) f.copy(&from, &to, map);
+  }
+};
+template <class T>
+struct FieldCopy<Ref<T>> {
+  static void Copy(const Ref<T>& from, Ref<T>& to, const RefMapper& map) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+      to = map.MapObject(from.get());
+    } else {
+      T* c = from.get();
+      to = c ? dynamic_cast<T*>(map.MapComponent(c)) : nullptr;
     }
   }
 };

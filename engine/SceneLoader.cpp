@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/Component.h"
@@ -58,6 +59,13 @@ bool StaysInsideAssets(const std::string& relative) {
   return true;
 }
 
+// What a build did beyond the objects themselves: each component's type and
+// the fields its entry set, in the order they were read.
+struct BuildRecord {
+  std::vector<std::pair<const Component*, const ComponentType*>> types;
+  std::vector<std::pair<const Component*, const FieldInfo*>> fields;
+};
+
 // Builds object trees from JSON into objects that are not yet in the world.
 // References are resolved after every object of the file exists, so they may
 // point forward.
@@ -82,6 +90,12 @@ class SceneBuilder : public RefResolver {
   }
 
   std::unique_ptr<GameObject> BuildUnresolved(const Json& j) { return BuildTree(j, "", depth_); }
+
+  // Notes every component and field set from here on, placed templates included.
+  void Record(BuildRecord* record) { record_ = record; }
+
+  // A new copy of a template's prototype, as a build from its JSON makes it.
+  static BuiltObjects Copy(const TemplatePrototype& p);
 
   // Every object built so far other than the returned roots: children, and
   // the whole trees of placed templates. The caller keeps them with their roots.
@@ -161,6 +175,7 @@ class SceneBuilder : public RefResolver {
       std::vector<std::string> placing = placing_;
       placing.push_back(templ->file());
       SceneBuilder inner(loader_, templ->file(), errors_, std::move(placing), depth);
+      inner.Record(record_);
       go = inner.Build(templ->root(), parentPath);
       // The copy's children were built by the inner builder, which ends here.
       for (auto& o : inner.TakeOwned()) owned_.push_back(std::move(o));
@@ -232,6 +247,7 @@ class SceneBuilder : public RefResolver {
     }
     go.components_.push_back(std::move(c));
     pendingFields_.push_back({raw, &cj, path, type, t});
+    if (record_) record_->types.emplace_back(raw, t);
   }
 
   void ApplyFields(const PendingFields& p) {
@@ -250,6 +266,7 @@ class SceneBuilder : public RefResolver {
       }
       try {
         f->read(p.c, *it, ctx);
+        if (record_) record_->fields.emplace_back(p.c, f);
       } catch (const FieldError& e) {
         Error(p.path, p.type + "." + it.key() + ": " + e.what());
       }
@@ -271,7 +288,130 @@ class SceneBuilder : public RefResolver {
   std::vector<std::string> placing_;
   int depth_;
   std::vector<std::unique_ptr<GameObject>> owned_;
+  BuildRecord* record_ = nullptr;
 };
+
+// ------------------------------------------------------------ template copies
+
+// A template's checked copy and what copying it takes: per object its
+// children and its components' types and set fields, and the order the build
+// created objects and components in (instance ids keep that order, and orders
+// elsewhere follow instance ids).
+struct TemplatePrototype {
+  struct Comp {
+    const ComponentType* type;
+    std::vector<const FieldInfo*> fields;  // as the entry set them, in reading order
+  };
+  struct Obj {
+    std::vector<size_t> children;
+    std::vector<Comp> comps;
+  };
+  struct Step {
+    size_t object;
+    int component;  // -1: the object itself
+  };
+  BuiltObjects built;     // never in a world
+  std::vector<Obj> objs;  // parallel to built.objects
+  std::vector<Step> creation;
+  std::unordered_map<const GameObject*, size_t> objectIndex;
+  std::unordered_map<const Component*, std::pair<size_t, size_t>> componentIndex;
+  size_t root = 0;
+
+  // Null when the build made a component the record does not cover.
+  static std::unique_ptr<TemplatePrototype> From(BuiltObjects built, const BuildRecord& record) {
+    auto p = std::make_unique<TemplatePrototype>();
+    std::unordered_map<const Component*, const ComponentType*> types(record.types.begin(), record.types.end());
+    const size_t n = built.objects.size();
+    p->objs.resize(n);
+    for (size_t i = 0; i < n; ++i) p->objectIndex.emplace(built.objects[i].get(), i);
+    std::vector<std::pair<uint64_t, Step>> made;
+    for (size_t i = 0; i < n; ++i) {
+      const GameObject& go = *built.objects[i];
+      made.push_back({go.instanceId(), {i, -1}});
+      for (const Transform* child : go.transform().children()) p->objs[i].children.push_back(p->objectIndex.at(&child->gameObject()));
+      for (size_t k = 0; k < go.components().size(); ++k) {
+        const Component* c = go.components()[k].get();
+        auto t = types.find(c);
+        if (t == types.end()) return nullptr;
+        p->objs[i].comps.push_back({t->second, {}});
+        p->componentIndex.emplace(c, std::make_pair(i, k));
+        made.push_back({c->instanceId(), {i, static_cast<int>(k)}});
+      }
+    }
+    for (const auto& [c, f] : record.fields) {
+      const auto& [i, k] = p->componentIndex.at(c);
+      p->objs[i].comps[k].fields.push_back(f);
+    }
+    std::sort(made.begin(), made.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& m : made) p->creation.push_back(m.second);
+    p->root = p->objectIndex.at(built.roots.front());
+    p->built = std::move(built);
+    return p;
+  }
+};
+
+namespace {
+// References into the prototype become references into the copy.
+class CopyMapper : public RefMapper {
+ public:
+  CopyMapper(const TemplatePrototype& p, const std::vector<std::unique_ptr<GameObject>>& copy) : p_(p), copy_(copy) {}
+  GameObject* MapObject(GameObject* go) const override {
+    auto it = p_.objectIndex.find(go);
+    return it == p_.objectIndex.end() ? go : copy_[it->second].get();
+  }
+  Component* MapComponent(Component* c) const override {
+    auto it = p_.componentIndex.find(c);
+    return it == p_.componentIndex.end() ? c : copy_[it->second.first]->components()[it->second.second].get();
+  }
+
+ private:
+  const TemplatePrototype& p_;
+  const std::vector<std::unique_ptr<GameObject>>& copy_;
+};
+}  // namespace
+
+BuiltObjects SceneBuilder::Copy(const TemplatePrototype& p) {
+  const size_t n = p.objs.size();
+  std::vector<std::unique_ptr<GameObject>> out(n);
+  for (const TemplatePrototype::Step& s : p.creation) {
+    const GameObject& from = *p.built.objects[s.object];
+    if (s.component < 0) {
+      auto go = std::make_unique<GameObject>(from.name_);
+      go->tag_ = from.tag_;
+      go->activeSelf_ = from.activeSelf_;
+      go->transform_.localPosition_ = from.transform_.localPosition_;
+      go->transform_.localRotation_ = from.transform_.localRotation_;
+      go->transform_.localScale_ = from.transform_.localScale_;
+      go->components_.resize(from.components_.size());
+      out[s.object] = std::move(go);
+      continue;
+    }
+    const Component& fc = *from.components_[s.component];
+    std::unique_ptr<Component> c = p.objs[s.object].comps[s.component].type->create();
+    c->gameObject_ = out[s.object].get();
+    c->executionOrder_ = fc.executionOrder_;
+    c->moments_ = fc.moments_;
+    c->enabled_ = fc.enabled_;
+    out[s.object]->components_[s.component] = std::move(c);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Transform& t = out[i]->transform_;
+    t.children_.reserve(p.objs[i].children.size());
+    for (size_t k : p.objs[i].children) {
+      out[k]->transform_.parent_ = &t;
+      t.children_.push_back(&out[k]->transform_);
+    }
+  }
+  GameObject::HierarchyChanged();
+  // Fields once every object exists, so references may point anywhere in the copy.
+  const CopyMapper map(p, out);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < p.objs[i].comps.size(); ++k)
+      for (const FieldInfo* f : p.objs[i].comps[k].fields) f->copy(p.built.objects[i]->components_[k].get(), out[i]->components_[k].get(), map);
+  BuiltObjects built{{}, {out[p.root].get()}};
+  built.objects = std::move(out);
+  return built;
+}
 
 // ---------------------------------------------------------------- the loader
 
@@ -383,13 +523,19 @@ TemplateRef SceneLoader::LoadTemplate(const std::string& path) {
   // checks a scene gets: a copy made at run time is never checked again.
   std::vector<std::string> errors;
   {
+    BuildRecord record;
     SceneBuilder b(*this, path, errors, {path});
+    b.Record(&record);
     std::unique_ptr<GameObject> root = b.Build(t->root(), "");
     BuiltObjects copy{b.TakeOwned(), {}};
     if (root && errors.empty()) {
+      copy.roots.push_back(root.get());
       copy.objects.push_back(std::move(root));
       CollectProblems(copy, path, errors);
     }
+    // The checked copy is what every later copy is made from.
+    if (errors.empty() && !copy.roots.empty())
+      if (std::unique_ptr<TemplatePrototype> p = TemplatePrototype::From(std::move(copy), record)) prototypes_.emplace_back(t.get(), std::move(p));
   }
   if (!errors.empty()) {
     templates_.erase(std::find_if(templates_.begin(), templates_.end(), [&](const auto& e) { return e.first == path; }));
@@ -400,6 +546,8 @@ TemplateRef SceneLoader::LoadTemplate(const std::string& path) {
 
 BuiltObjects SceneLoader::BuildTemplate(const TemplateRef& templ) {
   if (!templ) throw std::invalid_argument("Instantiate got an empty template; set the template field in the scene");
+  for (const auto& [t, p] : prototypes_)
+    if (t == templ.get()) return SceneBuilder::Copy(*p);
   std::vector<std::string> errors;
   SceneBuilder b(*this, templ->file(), errors, {templ->file()});
   std::unique_ptr<GameObject> root = b.Build(templ->root(), "");

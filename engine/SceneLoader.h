@@ -13,6 +13,7 @@
 namespace engine {
 
 class GameObject;
+struct TemplatePrototype;
 
 // A scene file failed validation: every problem, one per line, each naming
 // the file, the object path and the field.
@@ -66,7 +67,9 @@ class SceneLoader {
 
   // Template files ("templates/follower.json"), read and checked once.
   TemplateRef LoadTemplate(const std::string& path);
-  // A copy of a template's tree; its root is the one root.
+  // A copy of a template's tree; its root is the one root. A template this
+  // loader read is copied from the objects its check built, with no JSON
+  // read again; any other is built from its JSON.
   BuiltObjects BuildTemplate(const TemplateRef& templ);
 
  private:
@@ -75,6 +78,9 @@ class SceneLoader {
   std::vector<std::string> sceneList_;
   std::vector<std::unique_ptr<SceneFile>> scenes_;  // per list entry, filled on first use
   std::vector<std::pair<std::string, TemplateRef>> templates_;
+  // Kept here rather than in the template: a prototype's fields may hold its
+  // own template, and the loader ends the cycle.
+  std::vector<std::pair<const Template*, std::unique_ptr<TemplatePrototype>>> prototypes_;
 };
 
 // Every problem as one text, one per line.
