@@ -68,7 +68,7 @@ class CopyKinds : public engine::Component {
         .Field("spawn", &CopyKinds::spawn);
   }
 };
-CROWDIG_REGISTER_COMPONENT(CopyKinds);
+CROWDIG_REGISTER_AT_START(CopyKinds);
 
 // Objects named by their place in the copy, so two copies compare equal and a
 // reference left pointing at another tree shows.
