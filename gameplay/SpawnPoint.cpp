@@ -1,8 +1,8 @@
 #include "gameplay/SpawnPoint.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "engine/GameObject.h"
@@ -40,10 +40,18 @@ std::vector<Vector3> SpawnRings::SlotPositions(int firstRing, int rings, float s
 
 // ---- slot book ---------------------------------------------------------------
 
+namespace {
+// The float's bits (std::bit_cast is missing from the web build's library).
+std::uint32_t Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+}  // namespace
+
 std::uint64_t SlotBook::Key(float x, float z) {
   // + 0.0f folds -0 into 0: the two are the same place.
-  return (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(x + 0.0f)) << 32) |
-         std::bit_cast<std::uint32_t>(z + 0.0f);
+  return (static_cast<std::uint64_t>(Bits(x + 0.0f)) << 32) | Bits(z + 0.0f);
 }
 
 void SlotBook::Build(const engine::Transform* holder, const engine::Transform* leader) {
