@@ -28,7 +28,7 @@ void ExplainRefusedDebugTap(const std::string& path) {
       }
 }
 
-void Apply(const InputEvent& e, engine::Json& taps, JoystickList& joysticks) {
+void Apply(const InputEvent& e, engine::Json& taps, std::vector<engine::Joystick*>& joysticks) {
   using Kind = InputEvent::Kind;
   switch (e.kind) {
     case Kind::Tap: {
@@ -39,9 +39,8 @@ void Apply(const InputEvent& e, engine::Json& taps, JoystickList& joysticks) {
     }
     case Kind::Joystick:
     case Kind::JoystickRelease:
-      for (const engine::Ref<engine::Joystick>& ref : joysticks.Of(engine::World::Current())) {
-        engine::Joystick* j = ref.get();
-        if (!j) continue;
+      engine::World::Current().FindObjectsOfType(joysticks);
+      for (engine::Joystick* j : joysticks) {
         if (e.kind == Kind::Joystick) j->SetOverride(e.value);
         else {
           j->SetOverride(0);

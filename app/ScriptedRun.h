@@ -3,6 +3,7 @@
 // real scene list under a fixed virtual frame rate, fed by an input timeline.
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/InputTimeline.h"
 #include "app/Runner.h"
@@ -33,7 +34,7 @@ class ScriptedRun {
   float dt_;
   long long frames_;
   std::optional<BotPlayer> bot_;
-  JoystickList joysticks_;
+  std::vector<engine::Joystick*> joysticks_;  // the world keeps the answer between changes
   engine::Json taps_ = engine::Json::array();
 };
 

@@ -45,15 +45,6 @@ void BotPlayer::Refresh(const engine::World& world) {
     if (box->gameObject().CompareTag("Kill")) hazards_.push_back({box, box->gameObject().GetComponentInParent<HazardMover>()});
 }
 
-const std::vector<engine::Ref<engine::Joystick>>& JoystickList::Of(const engine::World& world) {
-  if (world_ == &world && version_ == world.structureVersion()) return joysticks_;
-  world_ = &world;
-  version_ = world.structureVersion();
-  joysticks_.clear();
-  for (engine::Joystick* j : world.FindObjectsOfType<engine::Joystick>()) joysticks_.emplace_back(j);
-  return joysticks_;
-}
-
 std::optional<float> BotPlayer::Decide(const engine::World& world) {
   Refresh(world);
   const engine::GameObject* leader = leader_.get();
@@ -118,9 +109,10 @@ std::string SteeringBot::MenuButtonToTap(const engine::World& world) {
 void BotPlayer::Step(engine::World& world, engine::Json* taps) {
   const Framework::GameManager* gm = Framework::GameManager::Instance();
   if (gm && gm->activeState == Framework::GameState::InGame) {
-    if (const auto steer = Decide(world))
-      for (const engine::Ref<engine::Joystick>& j : joysticks_.Of(world))
-        if (j) j->SetOverride(*steer);
+    if (const auto steer = Decide(world)) {
+      world.FindObjectsOfType(joysticks_);
+      for (engine::Joystick* j : joysticks_) j->SetOverride(*steer);
+    }
     return;
   }
   // A player takes a moment before tapping on through the menus.

@@ -18,18 +18,6 @@ class PlayerControl;
 
 namespace app {
 
-// The world's joysticks, looked up again only when its objects change: a
-// steady frame that steers searches no scene.
-class JoystickList {
- public:
-  const std::vector<engine::Ref<engine::Joystick>>& Of(const engine::World& world);
-
- private:
-  const engine::World* world_ = nullptr;
-  std::uint64_t version_ = 0;
-  std::vector<engine::Ref<engine::Joystick>> joysticks_;
-};
-
 class SteeringBot {
  public:
   // Between attempts: the first of Next, Retry and Play that can be tapped
@@ -65,7 +53,7 @@ class BotPlayer {
   };
   std::vector<Hazard> hazards_;
   std::vector<engine::BoxCollider*> boxes_;
-  JoystickList joysticks_;
+  std::vector<engine::Joystick*> joysticks_;  // the world keeps the answer between changes
   struct Span {
     float x0, x1, z;
   };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "engine/Log.h"
@@ -17,7 +18,8 @@ class FreshDataDir {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     engine::Paths::SetDataDir(dir_.string());
-    engine::Prefs::Open((dir_ / "prefs.sqlite3").string());
+    if (!engine::Prefs::Open((dir_ / "prefs.sqlite3").string()))
+      throw std::runtime_error("cannot open a preference store in " + dir_.string());
     engine::Log::SetQuiet(true);
   }
   ~FreshDataDir() {

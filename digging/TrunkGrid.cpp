@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "digging/BlockSimplification.h"
 #include "digging/IClip.h"
 #include "digging/VectorEx.h"
 

@@ -76,6 +76,46 @@ bool ObbObb(const Obb& a, const Obb& b) {
   }
   return true;
 }
+// A box's world shape and the box back from a shape, field for field.
+ColliderShape ShapeFromObb(const Obb& o) {
+  ColliderShape s;
+  s.sphere = false;
+  s.c = o.c;
+  for (int i = 0; i < 3; ++i) s.axis[i] = o.axis[i];
+  s.half = o.half;
+  return s;
+}
+Obb ObbFromShape(const ColliderShape& s) {
+  Obb o;
+  o.c = s.c;
+  for (int i = 0; i < 3; ++i) o.axis[i] = s.axis[i];
+  o.half = s.half;
+  return o;
+}
+// The axis-aligned bounds of a box turned in the world.
+void ObbBounds(const Obb& o, Vector3& min, Vector3& max) {
+  Vector3 ext(0);
+  for (int i = 0; i < 3; ++i) ext += glm::abs(o.axis[i]) * o.half[i];
+  min = o.c - ext;
+  max = o.c + ext;
+}
+void ShapeBounds(const ColliderShape& s, Vector3& min, Vector3& max) {
+  if (!s.sphere) return ObbBounds(ObbFromShape(s), min, max);
+  min = s.c - Vector3(s.r);
+  max = s.c + Vector3(s.r);
+}
+// Two taken shapes; an unknown kind of collider touches nothing.
+bool ShapesOverlap(const ColliderShape& a, bool aKnown, const ColliderShape& b, bool bKnown) {
+  if (!aKnown || !bKnown) return false;
+  if (a.sphere && b.sphere) {
+    const Vector3 d = a.c - b.c;
+    const float r = a.r + b.r;
+    return glm::dot(d, d) <= r * r;
+  }
+  if (a.sphere) return SphereObb(a.c, a.r, ObbFromShape(b));
+  if (b.sphere) return SphereObb(b.c, b.r, ObbFromShape(a));
+  return ObbObb(ObbFromShape(a), ObbFromShape(b));
+}
 }  // namespace
 
 ColliderShape ShapeOf(const Collider& c) {
@@ -85,13 +125,7 @@ ColliderShape ShapeOf(const Collider& c) {
     s.r = sc->worldRadius();
     return s;
   }
-  if (const auto* bc = detail::ComponentAs<const BoxCollider>(&c)) {
-    const Obb o = ObbOf(*bc);
-    s.sphere = false;
-    s.c = o.c;
-    for (int i = 0; i < 3; ++i) s.axis[i] = o.axis[i];
-    s.half = o.half;
-  }
+  if (const auto* bc = detail::ComponentAs<const BoxCollider>(&c)) return ShapeFromObb(ObbOf(*bc));
   return s;
 }
 
@@ -177,28 +211,13 @@ Vector3 PushOut(const ColliderShape& a, const Vector3& offset, const ColliderSha
   return PushBoxOutOfBox(moved, b);
 }
 
-void BoxCollider::Bounds(Vector3& min, Vector3& max) const {
-  const Obb o = ObbOf(*this);
-  Vector3 ext(0);
-  for (int i = 0; i < 3; ++i) ext += glm::abs(o.axis[i]) * o.half[i];
-  min = o.c - ext;
-  max = o.c + ext;
-}
+void BoxCollider::Bounds(Vector3& min, Vector3& max) const { ObbBounds(ObbOf(*this), min, max); }
 
 bool Overlaps(const Collider& a, const Collider& b) {
-  const auto* sa = detail::ComponentAs<const SphereCollider>(&a);
-  const auto* sb = detail::ComponentAs<const SphereCollider>(&b);
-  const auto* ba = detail::ComponentAs<const BoxCollider>(&a);
-  const auto* bb = detail::ComponentAs<const BoxCollider>(&b);
-  if (sa && sb) {
-    const Vector3 d = sa->worldCenter() - sb->worldCenter();
-    const float r = sa->worldRadius() + sb->worldRadius();
-    return glm::dot(d, d) <= r * r;
-  }
-  if (sa && bb) return SphereObb(sa->worldCenter(), sa->worldRadius(), ObbOf(*bb));
-  if (ba && sb) return SphereObb(sb->worldCenter(), sb->worldRadius(), ObbOf(*ba));
-  if (ba && bb) return ObbObb(ObbOf(*ba), ObbOf(*bb));
-  return false;
+  auto known = [](const Collider& c) {
+    return detail::ComponentAs<const SphereCollider>(&c) || detail::ComponentAs<const BoxCollider>(&c);
+  };
+  return ShapesOverlap(ShapeOf(a), known(a), ShapeOf(b), known(b));
 }
 
 namespace {
@@ -309,14 +328,8 @@ void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Colli
     memo.version = version;
     if (!same || m != memo.matrix) {
       const Obb o = ObbOf(*box, m);
-      memo.shape.sphere = false;
-      memo.shape.c = o.c;
-      for (int i = 0; i < 3; ++i) memo.shape.axis[i] = o.axis[i];
-      memo.shape.half = o.half;
-      Vector3 ext(0);
-      for (int i = 0; i < 3; ++i) ext += glm::abs(o.axis[i]) * o.half[i];
-      memo.min = o.c - ext;
-      memo.max = o.c + ext;
+      memo.shape = ShapeFromObb(o);
+      ObbBounds(o, memo.min, memo.max);
       memo.matrix = m;
       memo.center = box->center;
       memo.size = box->size;
@@ -331,25 +344,6 @@ void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Colli
   c.Bounds(min, max);
 }
 
-// Overlaps() on shapes taken once per step.
-bool ShapesOverlap(const ColliderShape& a, bool aKnown, const ColliderShape& b, bool bKnown) {
-  if (!aKnown || !bKnown) return false;
-  if (a.sphere && b.sphere) {
-    const Vector3 d = a.c - b.c;
-    const float r = a.r + b.r;
-    return glm::dot(d, d) <= r * r;
-  }
-  auto obb = [](const ColliderShape& s) {
-    Obb o;
-    o.c = s.c;
-    for (int i = 0; i < 3; ++i) o.axis[i] = s.axis[i];
-    o.half = s.half;
-    return o;
-  };
-  if (a.sphere) return SphereObb(a.c, a.r, obb(b));
-  if (b.sphere) return SphereObb(b.c, b.r, obb(a));
-  return ObbObb(obb(a), obb(b));
-}
 }  // namespace
 
 void Physics::FindPairs() {
@@ -506,9 +500,10 @@ Vector3 Physics::Resolve(Rigidbody& rb, const Vector3& target) {
   // Only walls near the whole move are tried.
   Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   float thinnest = std::numeric_limits<float>::max();
-  for (const auto& [c, shape] : bodyShapes_) {
+  for (const auto& entry : bodyShapes_) {
+    const ColliderShape& shape = entry.second;
     Vector3 mn, mx;
-    c->Bounds(mn, mx);
+    ShapeBounds(shape, mn, mx);
     lo = glm::min(lo, glm::min(mn, mn + move));
     hi = glm::max(hi, glm::max(mx, mx + move));
     thinnest = std::min(thinnest, shape.sphere ? shape.r : std::min({shape.half.x, shape.half.y, shape.half.z}));

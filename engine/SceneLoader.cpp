@@ -120,8 +120,7 @@ class SceneBuilder : public RefResolver {
     Component* c;
     const Json* j;
     std::string path;
-    std::string type;
-    const ComponentType* t;
+    const ComponentType* t;  // its name is the entry's "type"
   };
 
   void Error(const std::string& path, const std::string& what) { errors_.push_back(file_ + ": object " + path + ": " + what); }
@@ -246,7 +245,7 @@ class SceneBuilder : public RefResolver {
       else Error(path, type + ".enabled: expected true or false");
     }
     go.components_.push_back(std::move(c));
-    pendingFields_.push_back({raw, &cj, path, type, t});
+    pendingFields_.push_back({raw, &cj, path, t});
     if (record_) record_->types.emplace_back(raw, t);
   }
 
@@ -261,22 +260,22 @@ class SceneBuilder : public RefResolver {
       if (!f) {
         std::string names;
         for (const auto& fi : *t->fields) names += (names.empty() ? "" : ", ") + fi.name;
-        Error(p.path, p.type + ": unknown field \"" + Shorten(it.key()) + "\"" + (names.empty() ? "; this component has no fields" : "; its fields are " + names));
+        Error(p.path, p.t->name + ": unknown field \"" + Shorten(it.key()) + "\"" + (names.empty() ? "; this component has no fields" : "; its fields are " + names));
         continue;
       }
       try {
         f->read(p.c, *it, ctx);
         if (record_) record_->fields.emplace_back(p.c, f);
       } catch (const FieldError& e) {
-        Error(p.path, p.type + "." + it.key() + ": " + e.what());
+        Error(p.path, p.t->name + "." + it.key() + ": " + e.what());
       }
     }
     for (const auto& fi : *t->fields) {
       if (!fi.required) continue;
       auto it = p.j->find(fi.name);
       const std::string fix = fi.hint.empty() ? "set it in the component entry" : fi.hint;
-      if (it == p.j->end()) Error(p.path, p.type + "." + fi.name + ": missing, and the component needs it; " + fix);
-      else if (it->is_null()) Error(p.path, p.type + "." + fi.name + ": is null, and the component needs it; " + fix);
+      if (it == p.j->end()) Error(p.path, p.t->name + "." + fi.name + ": missing, and the component needs it; " + fix);
+      else if (it->is_null()) Error(p.path, p.t->name + "." + fi.name + ": is null, and the component needs it; " + fix);
     }
   }
 
@@ -465,6 +464,21 @@ BuiltObjects BuildFile(SceneLoader& loader, const std::string& file, const Json&
   return built;
 }
 
+// A template's tree through one builder; the root, when it built, is the
+// only root and comes last among the objects.
+BuiltObjects BuildTemplateTree(SceneLoader& loader, const Template& t, std::vector<std::string>& errors,
+                               BuildRecord* record = nullptr) {
+  SceneBuilder b(loader, t.file(), errors, {t.file()});
+  b.Record(record);
+  std::unique_ptr<GameObject> root = b.Build(t.root(), "");
+  BuiltObjects built{b.TakeOwned(), {}};
+  if (root) {
+    built.roots.push_back(root.get());
+    built.objects.push_back(std::move(root));
+  }
+  return built;
+}
+
 void CollectProblems(const BuiltObjects& built, const std::string& file, std::vector<std::string>& errors) {
   std::vector<std::string> problems;
   for (const auto& o : built.objects)
@@ -524,15 +538,8 @@ TemplateRef SceneLoader::LoadTemplate(const std::string& path) {
   std::vector<std::string> errors;
   {
     BuildRecord record;
-    SceneBuilder b(*this, path, errors, {path});
-    b.Record(&record);
-    std::unique_ptr<GameObject> root = b.Build(t->root(), "");
-    BuiltObjects copy{b.TakeOwned(), {}};
-    if (root && errors.empty()) {
-      copy.roots.push_back(root.get());
-      copy.objects.push_back(std::move(root));
-      CollectProblems(copy, path, errors);
-    }
+    BuiltObjects copy = BuildTemplateTree(*this, *t, errors, &record);
+    if (!copy.roots.empty() && errors.empty()) CollectProblems(copy, path, errors);
     // The checked copy is what every later copy is made from.
     if (errors.empty() && !copy.roots.empty())
       if (std::unique_ptr<TemplatePrototype> p = TemplatePrototype::From(std::move(copy), record)) prototypes_.emplace_back(t.get(), std::move(p));
@@ -549,11 +556,8 @@ BuiltObjects SceneLoader::BuildTemplate(const TemplateRef& templ) {
   for (const auto& [t, p] : prototypes_)
     if (t == templ.get()) return SceneBuilder::Copy(*p);
   std::vector<std::string> errors;
-  SceneBuilder b(*this, templ->file(), errors, {templ->file()});
-  std::unique_ptr<GameObject> root = b.Build(templ->root(), "");
-  if (!errors.empty() || !root) throw SceneLoadError(JoinProblems(errors));
-  BuiltObjects built{b.TakeOwned(), {root.get()}};
-  built.objects.push_back(std::move(root));
+  BuiltObjects built = BuildTemplateTree(*this, *templ, errors);
+  if (!errors.empty() || built.roots.empty()) throw SceneLoadError(JoinProblems(errors));
   return built;
 }
 

@@ -86,23 +86,26 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   built.objects.push_back(std::make_unique<GameObject>(name));
   GameObject* raw = built.objects.back().get();
   built.roots.push_back(raw);
-  Place(std::move(built), parent, activeScene_ < 0 ? 0 : activeScene_);
+  Place(std::move(built), parent, SceneForNewObjects());
+  return raw;
+}
+
+GameObject* World::PlaceCopy(const TemplateRef& templ, Transform* parent) {
+  BuiltObjects built = loader_->BuildTemplate(templ);
+  GameObject* raw = built.roots.front();
+  // The template's own placement is local to the new parent.
+  Place(std::move(built), parent, SceneForNewObjects());
   return raw;
 }
 
 GameObject* World::Instantiate(const TemplateRef& templ, Transform* parent) {
-  BuiltObjects built = loader_->BuildTemplate(templ);
-  GameObject* raw = built.roots.front();
-  // The template's own placement is local to the new parent.
-  Place(std::move(built), parent, activeScene_ < 0 ? 0 : activeScene_);
+  GameObject* raw = PlaceCopy(templ, parent);
   AwakeObjects({raw});
   return raw;
 }
 
 GameObject* World::Instantiate(const TemplateRef& templ, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-  BuiltObjects built = loader_->BuildTemplate(templ);
-  GameObject* raw = built.roots.front();
-  Place(std::move(built), parent, activeScene_ < 0 ? 0 : activeScene_);
+  GameObject* raw = PlaceCopy(templ, parent);
   // Placed before it wakes: an effect that bursts in Awake bursts here, not
   // at the origin.
   raw->transform().SetPosition(position);
@@ -113,9 +116,12 @@ GameObject* World::Instantiate(const TemplateRef& templ, const Vector3& position
 
 void World::Destroy(Object* obj, float delay) {
   if (!obj || obj->IsDestroyed()) return;
-  ++destroyRequests_;
   destroyQueue_.push_back({obj, obj->LifeToken(), time_ + std::max(0.0f, delay)});
-  if (delay <= 0) obj->pendingDestroy_ = true;
+  // Only a destroy now hides the object from queries before the sweep; a
+  // timed one changes the tree when it runs.
+  if (delay > 0) return;
+  obj->pendingDestroy_ = true;
+  ++destroyRequests_;
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {

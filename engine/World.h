@@ -117,11 +117,10 @@ class World {
   template <class T>
   void ComponentsOfType(std::vector<T*>& out) const {
     out.clear();
-    for (const auto& list : byType_) {
-      if (list.empty() || !detail::ComponentAs<T>(list.front())) continue;
-      for (Component* c : list)
-        if (Findable(c)) out.push_back(detail::ComponentAs<T>(c));
-    }
+    ForEachFindable<T>([&](T* c) {
+      out.push_back(c);
+      return true;
+    });
   }
 
   // ---- frame loop ----
@@ -181,15 +180,21 @@ class World {
   template <class T>
   int CountOfType(T** first) const {
     int n = 0;
+    ForEachFindable<T>([&](T* c) {
+      if (++n > 1) return false;
+      *first = c;
+      return true;
+    });
+    return n;
+  }
+  // Calls `f` with each findable T, from the per-type lists, until it returns false.
+  template <class T, class F>
+  void ForEachFindable(F&& f) const {
     for (const auto& list : byType_) {
       if (list.empty() || !detail::ComponentAs<T>(list.front())) continue;
       for (Component* c : list)
-        if (Findable(c)) {
-          if (++n > 1) return n;
-          *first = detail::ComponentAs<T>(c);
-        }
+        if (Findable(c) && !f(detail::ComponentAs<T>(c))) return;
     }
-    return n;
   }
   // FindObjectsOfType's kept answers, one per queried type.
   struct KeptQuery {
@@ -218,6 +223,10 @@ class World {
   void ReleaseDestroyedObjects();
   // Adopts built objects and hangs their roots under `parent` (null: scene roots).
   void Place(BuiltObjects built, Transform* parent, int sceneIndex);
+  // A template's copy built and placed, not yet awake.
+  GameObject* PlaceCopy(const TemplateRef& templ, Transform* parent);
+  // Objects made at run time belong to the active scene (the first before any load).
+  int SceneForNewObjects() const { return activeScene_ < 0 ? 0 : activeScene_; }
 
   std::string assetDir_;
   std::unique_ptr<SceneLoader> loader_;

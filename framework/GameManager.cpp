@@ -148,7 +148,7 @@ void GameManager::WinGameAtCurrentLevel() { BookWin(0); }
 void GameManager::WinWithCoinBonus(float multiplier) {
   const int collected = EOLCoinsCollected;
   const int bonus = static_cast<int>(std::ceil(static_cast<double>(multiplier) * collected));
-  levelReward_ = LevelReward{collected, multiplier, bonus};
+  levelReward_ = LevelReward{collected, multiplier};
   EOLCoinsCollected = SaturatingAdd(EOLCoinsCollected, bonus);
   if (mm) mm->UpdateLevelRewardLabels();
   BookWin(bonus);

@@ -21,11 +21,10 @@
 namespace Framework {
 
 // The coin bonus of a won level as the win screen shows it: the coins
-// collected in the level, the multiplier from the end run, and the bonus.
+// collected in the level and the multiplier from the end run.
 struct LevelReward {
   int collected = 0;
   float multiplier = 0;
-  int bonus = 0;
 };
 
 class GameManager : public engine::Component {

@@ -63,10 +63,8 @@ void ProfileStore::SelectItem(ShopItemType type, int itemId) {
   Commit();
 }
 
-void ProfileStore::ClaimReward(int coins) {
-  profile_.coins = SaturatingAdd(profile_.coins, coins);
-  Commit();
-}
+// The shop's reward is coins like any other; its own name says where they came from.
+void ProfileStore::ClaimReward(int coins) { AddCoins(coins); }
 
 void ProfileStore::Commit() {
   DataManager::SetPlayerGameProfileData(profile_);

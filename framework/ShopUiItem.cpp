@@ -51,10 +51,11 @@ void ShopUiItem::BuyIfCanAfford(const ShopItem& item) {
   if (!shop || !shop->gameManager) return;
   // Not enough coins: the tap does nothing.
   if (!shop->gameManager->CanBuy(item.price)) return;
+  // BuyItem marks its argument bought; the shop's list keeps the lasting flag.
   ShopItem bought = item;
-  // Bought is also selected, in the same save; one rebuild shows both.
+  // Bought is also selected, in the same save; one rebuild (which replaces
+  // this cell) shows both.
   shop->BuyItem(bought);
-  item_ = bought;
   shop->Init();
 }
 

@@ -2,7 +2,6 @@
 
 #include "engine/GameObject.h"
 #include "gameplay/FollowerControl.h"
-#include "gameplay/PlayerControl.h"
 
 void FollowerTrap::OnTriggerEnter(engine::Collider& other) {
   // The follower's collider may sit below the object that carries its control.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 
 #include "engine/Random.h"
 #include "engine/Tween.h"
@@ -601,8 +600,6 @@ void PlayerControl::EnterFinish() {
 float PlayerControl::CoinMultiplier(float eolSeconds) {
   return static_cast<float>(static_cast<int>(eolSeconds * 2.0f)) * 0.5f;
 }
-
-std::string PlayerControl::FormatMultiplier(float m) { return Framework::MenuManager::FormatMultiplier(m); }
 
 void PlayerControl::WinGame() {
   GameManager* gm = GameManager::Instance();

@@ -115,8 +115,6 @@ class PlayerControl : public Framework::LeaderState {
   // ---- end of level ----
   void EnterFinish();
   void WinGame();
-  // "0", "3.5", "4": the multiplier as the win screen shows it.
-  static std::string FormatMultiplier(float m);
   // Seconds in the end run, rounded down to a multiple of 0.5.
   static float CoinMultiplier(float eolSeconds);
 

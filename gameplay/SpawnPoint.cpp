@@ -105,12 +105,9 @@ void SlotBook::Build(const engine::Transform* holder, const engine::Transform* l
   heap_.clear();
   heap_.reserve(static_cast<size_t>(n));
   inHeap_.assign(static_cast<size_t>(n), false);
-  freeCount_ = 0;
-  for (int i = 0; i < n; ++i)
-    if (!slots_[static_cast<size_t>(i)].taken) {
-      ++freeCount_;
-      if (ranked_) Push(i);
-    }
+  if (ranked_)
+    for (int i = 0; i < n; ++i)
+      if (!slots_[static_cast<size_t>(i)].taken) Push(i);
 }
 
 bool SlotBook::BuiltFor(const engine::Transform* holder) const {
@@ -169,14 +166,12 @@ int SlotBook::Find(const Vector3& local) const {
 
 void SlotBook::Take(int slot) {
   Slot& s = slots_[static_cast<size_t>(slot)];
-  if (!s.taken) --freeCount_;
   s.taken = true;
   if (s.marker) s.marker->SetLocalPosition(Vector3(s.local.x, -1.0f, s.local.z));
 }
 
 void SlotBook::Free(int slot) {
   Slot& s = slots_[static_cast<size_t>(slot)];
-  if (s.taken) ++freeCount_;
   s.taken = false;
   if (s.marker) s.marker->SetLocalPosition(Vector3(s.local.x, 0.0f, s.local.z));
   if (ranked_ && !inHeap_[static_cast<size_t>(slot)]) Push(slot);

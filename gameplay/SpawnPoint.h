@@ -74,7 +74,6 @@ class SlotBook {
 
   const Slot& slot(int i) const { return slots_[static_cast<size_t>(i)]; }
   int size() const { return static_cast<int>(slots_.size()); }
-  int freeCount() const { return freeCount_; }
   const engine::Transform* holder() const { return holder_; }
   engine::Vector3 WorldPosition(int slot) const;
 
@@ -99,5 +98,4 @@ class SlotBook {
   // most once, so the heap never outgrows the slots.
   mutable std::vector<int> heap_;
   mutable std::vector<bool> inHeap_;
-  int freeCount_ = 0;
 };

@@ -4,15 +4,10 @@
 // every creation step).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 
 #include "../FreshDataDir.h"
 #include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Prefs.h"
 #include "engine/World.h"
 
 namespace {

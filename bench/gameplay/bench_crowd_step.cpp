@@ -3,14 +3,8 @@
 // contacts of the whole crowd; per_follower is the tick's cost spread over
 // the crowd.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "../FreshDataDir.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "framework/GameManager.h"

@@ -3,16 +3,11 @@
 // re-form of 3000, a scene reload with 3000).
 #include <benchmark/benchmark.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "../FreshDataDir.h"
 #include "app/Runner.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "framework/GameManager.h"

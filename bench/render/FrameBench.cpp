@@ -9,12 +9,8 @@
 // (AllocationCounter.cpp).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "AllocationCounter.h"
@@ -22,9 +18,6 @@
 #include "digging/DigToolShape.h"
 #include "digging/TrunkGrid.h"
 #include "../FreshDataDir.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/render/GpuMesh.h"

@@ -7,16 +7,10 @@
 // CROWDIG_UI_BENCH_PNG=/path/menu.png writes the 1080-wide frame once.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "../FreshDataDir.h"
-#include "engine/Log.h"
-#include "engine/Paths.h"
-#include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsContext.h"

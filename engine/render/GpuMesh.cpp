@@ -1,5 +1,6 @@
 #include "engine/render/GpuMesh.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/render/Gl.h"
@@ -81,19 +82,18 @@ bool GpuMesh::SyncChangedRange(const Mesh& mesh) {
   if (t % 3 != 0 || fromIndex % 3 != 0 || fromVertex > n || fromIndex > t) return false;
   if (n * 8 * sizeof(float) > vertexCapacity_ || t * sizeof(uint32_t) > indexCapacity_) return false;
   // Indices past the vertex array would read outside the buffer on the GPU.
-  std::vector<uint32_t>& indices = IndexScratch();
-  indices.assign(mesh.triangles.begin() + static_cast<std::ptrdiff_t>(fromIndex), mesh.triangles.end());
-  for (uint32_t i : indices)
-    if (i >= n) return false;
+  const uint32_t* changed = mesh.triangles.data() + fromIndex;
+  const size_t changedCount = t - fromIndex;
+  if (std::any_of(changed, changed + changedCount, [n](uint32_t i) { return i >= n; })) return false;
   const std::vector<float>& interleaved = Interleave(mesh, fromVertex);
   if (!interleaved.empty()) {
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(fromVertex * 8 * sizeof(float)),
                     static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data());
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vao_.indexBuffer());
-  if (!indices.empty()) {
+  if (changedCount > 0) {
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(fromIndex * sizeof(uint32_t)),
-                    static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data());
+                    static_cast<GLsizeiptr>(changedCount * sizeof(uint32_t)), changed);
   }
   indexCount_ = static_cast<int>(t);
   lastUpload_ = Upload{fromVertex, n - fromVertex, fromIndex, t - fromIndex, false};

@@ -1,7 +1,6 @@
 #include "engine/render/ParticleEmitter.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 #include "engine/Random.h"
@@ -66,7 +65,6 @@ void ParticleEmitter::EmitBurstAt(const Vector3& position, const Quaternion& rot
   const Matrix4 at =
       glm::scale(glm::translate(Matrix4(1), position) * glm::mat4_cast(glm::normalize(rotation)), transform().localScale());
   // The cap is each copy's; the pool holds as many bursts as are alive.
-  system_.settings.maxParticles = std::numeric_limits<int>::max();
   const size_t before = system_.particleCount();
   int room = maxParticles;
   for (const ParticleBurst& b : bursts) {
@@ -75,7 +73,6 @@ void ParticleEmitter::EmitBurstAt(const Vector3& position, const Quaternion& rot
     system_.EmitAt(at, n);
     room -= n;
   }
-  system_.settings.maxParticles = maxParticles;
   const long long frame = Time::frameCount();
   if (burstFrame_ != frame) burstCount_ = 0;
   burstFrame_ = frame;

@@ -66,7 +66,7 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::EmitAt(const Matrix4& at, int count) {
   const Matrix4 own = transform;
   transform = at;
-  Emit(count);
+  for (int i = 0; i < count; ++i) EmitOne();
   transform = own;
 }
 

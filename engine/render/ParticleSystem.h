@@ -39,7 +39,8 @@ class ParticleSystem {
   void Simulate(float dt, size_t unaged = 0);
   // Emits `count` particles now (capped by maxParticles).
   void Emit(int count);
-  // The same through `at` (emitter to world) instead of `transform`.
+  // Exactly `count` through `at` (emitter to world) instead of `transform`;
+  // the caller keeps its own cap (a pool holds many bursts' worth).
   void EmitAt(const Matrix4& at, int count);
 
   const std::vector<Particle>& particles() const { return particles_; }

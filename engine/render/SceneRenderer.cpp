@@ -129,8 +129,6 @@ struct SceneRenderer::Impl {
         prev = cp;
       }
     }
-    mesh.normals.assign(mesh.vertices.size(), Vector3(0, 0, -1));
-    mesh.Touch();
   }
 
   // Appends the label's quads in world space to its font's stream: first
@@ -236,7 +234,6 @@ struct SceneRenderer::Impl {
   void ForgetUnusedLabels() {
     for (auto it = labels.begin(); it != labels.end();) {
       if (it->second.lastFrame != frame) {
-        renderer.meshes().Forget(&it->second.mesh);
         it = labels.erase(it);
       } else {
         ++it;

@@ -251,11 +251,6 @@ void Shader::ApplyMaterial(const Material& material, Texture* fallback) {
   if (!material.HasProperty("_Color")) SetVector("_Color", color);
   if (!material.HasProperty("_BaseColor")) SetVector("_BaseColor", color);
   int unit = 0;
-  // The samplers given a texture, by location; a fixed list, so binding a
-  // material every draw allocates nothing.
-  constexpr int kMaxSamplers = 16;
-  int bound[kMaxSamplers];
-  int boundCount = 0;
   for (const auto& [key, prop] : material.properties()) {
     const Uniform* u = Find(key);
     if (!u) continue;
@@ -271,11 +266,14 @@ void Shader::ApplyMaterial(const Material& material, Texture* fallback) {
       glActiveTexture(GL_TEXTURE0 + unit);
       if (tex) tex->BindableName();
       glUniform1i(u->location, unit++);
-      if (boundCount < kMaxSamplers) bound[boundCount++] = u->location;
     }
   }
+  // Samplers the material gave no texture get the fallback.
   for (const auto& [key, u] : passes_[current_].uniforms) {
-    if (u.type != GL_SAMPLER_2D || std::find(bound, bound + boundCount, u.location) != bound + boundCount) continue;
+    if (u.type != GL_SAMPLER_2D) continue;
+    if (auto given = material.properties().find(key);
+        given != material.properties().end() && std::holds_alternative<std::shared_ptr<Texture>>(given->second.value))
+      continue;
     glActiveTexture(GL_TEXTURE0 + unit);
     if (fallback) fallback->BindableName();
     glUniform1i(u.location, unit++);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "../support/ProfileSaves.h"
 #include "GameSceneFixture.h"
 #include "framework/ProfileStore.h"
 
@@ -18,13 +19,7 @@ using Framework::ShopItemType;
 
 namespace {
 
-// Writes of the profile to the store since the log was last cleared.
-int ProfileSaves() {
-  int n = 0;
-  for (const engine::Log::Entry& e : engine::Log::All())
-    if (e.text == "Saving to pref: GameData") ++n;
-  return n;
-}
+using crowdig_test::ProfileSaves;
 
 // The stored text of a profile that differs from a new one's only in the
 // members named, in the twelve-member order of the save.

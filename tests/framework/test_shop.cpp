@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "../support/ProfileSaves.h"
 #include "GameSceneFixture.h"
 #include "engine/UI.h"
 #include "framework/ShopManager.h"
 #include "framework/ShopUiItem.h"
 
 using crowdig_test::GameSceneTest;
+using crowdig_test::ProfileSaves;
 using crowdig_test::SceneComponent;
 using crowdig_test::SceneObject;
 using engine::Color;
@@ -311,9 +313,7 @@ TEST_F(ShopTest, EveryShopMomentSavesTheProfileOnce) {
     SCOPED_TRACE(m.what);
     engine::Log::ClearCaptured();
     m.tap();
-    int saves = 0;
-    for (const engine::Log::Entry& e : engine::Log::All()) saves += e.text == "Saving to pref: GameData";
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(ProfileSaves(), 1);
     EXPECT_EQ(Stored()->coins, m.coins);
     EXPECT_EQ(Stored()->activeShopItemType_1_Index, m.selected);
     EXPECT_EQ(*Stored(), gm().activeProfile);

@@ -1,10 +1,12 @@
 // The finish, the double-speed run, both ways to win and the coin bonus.
 #include <optional>
 
+#include "../support/ProfileSaves.h"
 #include "LeaderFixture.h"
 #include "digging/DestructibleTrunk.h"
 #include "engine/Tween.h"
 #include "framework/DataManager.h"
+#include "framework/MenuManager.h"
 #include "engine/render/ParticleEmitter.h"
 #include "presentation/EOLConfettiGroup.h"
 
@@ -163,9 +165,7 @@ TEST_F(EndRunTest, TheWinSavesTheBonusAndTheNextLevelOnce) {
   Finish();
 
   ASSERT_EQ(gm().activeState, GameState::NotInGame);
-  int saves = 0;
-  for (const engine::Log::Entry& e : engine::Log::All()) saves += e.text == "Saving to pref: GameData";
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(ProfileSaves(), 1);
   const std::optional<Framework::PlayerGameProfile> stored = Framework::DataManager::PlayerGameProfileData();
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->coins, 10);
@@ -176,9 +176,9 @@ TEST(CoinMultiplier, RoundsDownToHalfSecondsAndPrintsWithoutTrailingZeros) {
   EXPECT_FLOAT_EQ(PlayerControl::CoinMultiplier(3.7f), 3.5f);
   EXPECT_FLOAT_EQ(PlayerControl::CoinMultiplier(0.49f), 0.0f);
   EXPECT_FLOAT_EQ(PlayerControl::CoinMultiplier(4.0f), 4.0f);
-  EXPECT_EQ(PlayerControl::FormatMultiplier(3.5f), "3.5");
-  EXPECT_EQ(PlayerControl::FormatMultiplier(4.0f), "4");
-  EXPECT_EQ(PlayerControl::FormatMultiplier(0.0f), "0");
+  EXPECT_EQ(Framework::MenuManager::FormatMultiplier(3.5f), "3.5");
+  EXPECT_EQ(Framework::MenuManager::FormatMultiplier(4.0f), "4");
+  EXPECT_EQ(Framework::MenuManager::FormatMultiplier(0.0f), "0");
 }
 
 }  // namespace
