@@ -103,6 +103,11 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable delivered and not yet balanced by OnDisable
   int executionOrder_ = 0;
   unsigned moments_ = ~0u;  // Moment bits of its type; all for an unregistered one
+  // Its object's activeInHierarchy, kept here as the object keeps it (until
+  // the hierarchy changes): every pass asks, and the answer then costs no
+  // visit to the object's memory.
+  mutable bool activeCached_ = false;
+  mutable std::uint64_t activeEpoch_ = 0;
 };
 
 }  // namespace engine
@@ -112,7 +117,12 @@ class Component : public Object {
 namespace engine {
 // Asked of every component in every pass, so it is inline.
 inline bool Component::isActiveAndEnabled() const {
-  return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !IsPendingDestroy();
+  if (!enabled_ || !gameObject_ || IsPendingDestroy()) return false;
+  if (activeEpoch_ != GameObject::hierarchyEpoch()) {
+    activeCached_ = gameObject_->activeInHierarchy();
+    activeEpoch_ = GameObject::hierarchyEpoch();
+  }
+  return activeCached_;
 }
 template <class T>
 T* Component::GetComponent() const {

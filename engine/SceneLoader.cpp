@@ -216,6 +216,7 @@ class SceneBuilder : public RefResolver {
           std::unique_ptr<GameObject> child = BuildTree(kj, path, depth + 1);
           if (!child) continue;
           child->transform().parent_ = &go->transform();
+          child->transform().MarkSubtree();
           GameObject::HierarchyChanged();
           go->transform().children_.push_back(&child->transform());
           owned_.push_back(std::move(child));
@@ -398,6 +399,7 @@ BuiltObjects SceneBuilder::Copy(const TemplatePrototype& p) {
     t.children_.reserve(p.objs[i].children.size());
     for (size_t k : p.objs[i].children) {
       out[k]->transform_.parent_ = &t;
+      out[k]->transform_.MarkSubtree();
       t.children_.push_back(&out[k]->transform_);
     }
   }

@@ -15,18 +15,20 @@ Matrix4 Transform::localMatrix() const {
 }
 
 const Matrix4& Transform::WorldMatrix() const {
-  // Stamps are unique across all transforms, so a matrix taken under another
-  // parent (or a parent since re-made at the same address) never matches.
+  // Stamps are unique across all transforms, so whoever kept one (a shape
+  // memo) sees any new taking, whichever object it belongs to.
   static std::uint64_t lastStamp = 0;
-  const Matrix4* parentWorld = parent_ ? &parent_->WorldMatrix() : nullptr;
-  const std::uint64_t parentStamp = parent_ ? parent_->stamp_ : 0;
-  if (!dirty_ && stamp_ != 0 && worldParent_ == parent_ && parentStamp_ == parentStamp) return world_;
-  world_ = parentWorld ? *parentWorld * localMatrix() : localMatrix();
+  if (!dirty_) return world_;
+  world_ = parent_ ? parent_->WorldMatrix() * localMatrix() : localMatrix();
   dirty_ = false;
-  worldParent_ = parent_;
-  parentStamp_ = parentStamp;
   stamp_ = ++lastStamp;
   return world_;
+}
+
+void Transform::MarkSubtree() {
+  dirty_ = true;
+  for (Transform* c : children_)
+    if (!c->dirty_) c->MarkSubtree();
 }
 
 const Matrix4& Transform::InverseWorldMatrix() const {
@@ -43,7 +45,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  dirty_ = true;
+  Changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -52,7 +54,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-  dirty_ = true;
+  Changed();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -64,6 +66,7 @@ void Transform::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+  MarkSubtree();
   GameObject::HierarchyChanged();
 }
 
@@ -76,6 +79,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const Vector3 ws = lossyScale();
   DetachFromParent();
   parent_ = newParent;
+  MarkSubtree();
   GameObject::HierarchyChanged();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
@@ -83,7 +87,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetRotation(wr);
     const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
     localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
-    dirty_ = true;
+    Changed();
   }
   owner_.OnHierarchyChanged();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Placement of a scene object in its parent's space, and the object tree.
 // World values are derived on demand from the chain of parents. The world
-// matrix is kept until the transform or one of its parents changes, so a
-// change anywhere in the tree is still seen at once.
+// matrix is kept until the transform or one of its parents changes: a change
+// marks the subtree below it, so asking for a kept matrix is one flag test,
+// however deep the object sits (a crowd under its leader asks many times a
+// step).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,22 +27,22 @@ class Transform {
   const Vector3& localPosition() const { return localPosition_; }
   void SetLocalPosition(const Vector3& p) {
     localPosition_ = p;
-    dirty_ = true;
+    Changed();
   }
   const Quaternion& localRotation() const { return localRotation_; }
   void SetLocalRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(q);
-    dirty_ = true;
+    Changed();
   }
   Vector3 localEulerAngles() const { return EulerFromQuaternion(localRotation_); }
   void SetLocalEulerAngles(const Vector3& degrees) {
     localRotation_ = QuaternionFromEuler(degrees);
-    dirty_ = true;
+    Changed();
   }
   const Vector3& localScale() const { return localScale_; }
   void SetLocalScale(const Vector3& s) {
     localScale_ = s;
-    dirty_ = true;
+    Changed();
   }
 
   // ---- world ----
@@ -89,8 +91,17 @@ class Transform {
   friend class World;
   friend class SceneBuilder;
   void DetachFromParent();
-  // The kept world matrix, taken again when this transform changed, its
-  // parent is another, or the parent's matrix was taken again since.
+  // This placement changed: its world matrix and every one below it are
+  // taken again when next asked. A marked transform has its whole subtree
+  // marked (a matrix is only taken after its parent's), so marking stops there.
+  void Changed() {
+    if (!dirty_) MarkSubtree();
+  }
+  // Marks this transform even if it is marked (one put under a new parent,
+  // whose kept matrix was taken under the old one), and below it every
+  // transform not marked yet.
+  void MarkSubtree();
+  // The kept world matrix, taken again when this transform or a parent changed.
   const Matrix4& WorldMatrix() const;
   // Its inverse, kept with it: setting the world positions of a crowd under
   // one parent inverts that parent once.
@@ -103,10 +114,8 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable Matrix4 world_{1};
-  mutable bool dirty_ = true;
-  mutable const Transform* worldParent_ = nullptr;  // the parent world_ was taken under
-  mutable std::uint64_t parentStamp_ = 0;           // that parent's stamp then
-  mutable std::uint64_t stamp_ = 0;                 // unique per taking of world_
+  mutable bool dirty_ = true;        // world_ is to be taken again
+  mutable std::uint64_t stamp_ = 0;  // unique per taking of world_
   mutable Matrix4 inverse_{1};
   mutable std::uint64_t inverseStamp_ = 0;  // the stamp of the world_ inverse_ was taken from
 };

@@ -76,6 +76,7 @@ void World::Place(BuiltObjects built, Transform* parent, int sceneIndex) {
       continue;
     }
     root->transform().parent_ = parent;
+    root->transform().MarkSubtree();
     GameObject::HierarchyChanged();
     parent->children_.push_back(&root->transform());
   }

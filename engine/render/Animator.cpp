@@ -26,13 +26,22 @@ HumanoidPose RunCycle(float t, float stepsPerSecond, float legSwing, float armFo
   return p;
 }
 
-}  // namespace
+// The states by number, so a pose request carries no text.
+enum StateKind { kRest, kRun, kRunEating, kIdle, kCelebrate };
 
-HumanoidPose Animator::PoseAt(const std::string& state, float seconds) {
-  if (state == "Run") return RunCycle(seconds, 3.2f, 35, 0, 40, 8);
+int KindOf(const std::string& state) {
+  if (state == "Run") return kRun;
+  if (state == "RunEating") return kRunEating;
+  if (state == "Idle") return kIdle;
+  if (state == "Celebrate") return kCelebrate;
+  return kRest;
+}
+
+HumanoidPose PoseOf(int kind, float seconds) {
+  if (kind == kRun) return RunCycle(seconds, 3.2f, 35, 0, 40, 8);
   // Eating: quicker steps, arms reaching ahead, leaning into the food.
-  if (state == "RunEating") return RunCycle(seconds, 4.4f, 30, -70, 15, 16);
-  if (state == "Idle") {
+  if (kind == kRunEating) return RunCycle(seconds, 4.4f, 30, -70, 15, 16);
+  if (kind == kIdle) {
     HumanoidPose p;
     const float b = std::sin(seconds * kTau * 0.4f);
     p[HumanoidJoint::Torso] = AboutX(2.0f * b);
@@ -41,7 +50,7 @@ HumanoidPose Animator::PoseAt(const std::string& state, float seconds) {
     p.hipsOffset = Vector3(0, 0.01f * b, 0);
     return p;
   }
-  if (state == "Celebrate") {
+  if (kind == kCelebrate) {
     HumanoidPose p;
     const float hop = std::abs(std::sin(seconds * kTau * 0.8f));
     const float wave = 15.0f * std::sin(seconds * kTau * 1.6f);
@@ -54,6 +63,10 @@ HumanoidPose Animator::PoseAt(const std::string& state, float seconds) {
   }
   return HumanoidPose{};
 }
+
+}  // namespace
+
+HumanoidPose Animator::PoseAt(const std::string& state, float seconds) { return PoseOf(KindOf(state), seconds); }
 
 HumanoidPose Animator::Blend(const HumanoidPose& from, const HumanoidPose& to, float weight) {
   const float w = Clamp01(weight);
@@ -68,14 +81,16 @@ float Animator::fadeWeight() const { return fadeDuration_ <= 0 ? 1.0f : Clamp01(
 void Animator::Awake() {
   model_ = GetComponent<CharacterModel>();
   if (current_.empty()) current_ = initialState;
+  currentKind_ = KindOf(current_);
   WritePose();
 }
 
 void Animator::Play(const AnimationTransition& transition) {
   if (transition.state == current_) return;
-  previous_ = current_;
   previousTime_ = currentTime_;
+  previousKind_ = currentKind_;
   current_ = transition.state;
+  currentKind_ = KindOf(current_);
   currentTime_ = 0;
   fadeElapsed_ = 0;
   fadeDuration_ = transition.fade;
@@ -92,9 +107,12 @@ void Animator::Update() {
 void Animator::WritePose() {
   CharacterModel* model = model_.get();
   if (!model) return;
-  const HumanoidPose target = PoseAt(current_, currentTime_);
-  const float w = fadeWeight();
-  model->pose() = w >= 1.0f ? target : Blend(PoseAt(previous_, previousTime_), target, w);
+  model->RequestPose(PoseRequest{&Animator::Evaluate, currentKind_, previousKind_, currentTime_, previousTime_, fadeWeight()});
+}
+
+HumanoidPose Animator::Evaluate(const PoseRequest& r) {
+  const HumanoidPose target = PoseOf(r.state, r.time);
+  return r.weight >= 1.0f ? target : Blend(PoseOf(r.previous, r.previousTime), target, r.weight);
 }
 
 void Animator::CollectSceneProblems(std::vector<std::string>& problems) const {

@@ -1,6 +1,6 @@
 #pragma once
-// Plays named animation states on the CharacterModel of its object by writing
-// the model's pose every frame: "Run", "RunEating", "Idle", "Celebrate".
+// Plays named animation states on the CharacterModel of its object by handing
+// the model every frame the pose to take (worked out when it is read): "Run", "RunEating", "Idle", "Celebrate".
 // A transition names the state to go to and how long the cross-fade from the
 // state before it lasts; unknown state names hold the rest pose.
 #include <string>
@@ -48,9 +48,10 @@ class Animator : public Component {
 
  private:
   void WritePose();
+  static HumanoidPose Evaluate(const PoseRequest& r);
   Ref<CharacterModel> model_;
   std::string current_;
-  std::string previous_;
+  int currentKind_ = 0, previousKind_ = 0;  // the states' names as PoseOf knows them
   float currentTime_ = 0;
   float previousTime_ = 0;
   float fadeElapsed_ = 0;

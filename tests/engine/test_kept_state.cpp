@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,71 @@ TEST_F(KeptState, WorldPlacementFollowsParentsAndReparenting) {
   EXPECT_EQ(c->transform().position(), engine::Vector3(1, 3, 0));
   other->transform().SetPosition(engine::Vector3(0, 0, 0));
   EXPECT_EQ(c->transform().position(), engine::Vector3(1, 0, 0));
+}
+
+// Seeded random edits of a small forest, each followed by questions about a
+// few objects (so matrices and flags get kept in between): every kept world
+// matrix must equal the product of local matrices walked from the root, and
+// every component's isActiveAndEnabled what the parents' flags say now.
+bool ActiveByWalk(const engine::GameObject& go) {
+  for (const engine::Transform* t = &go.transform(); t; t = t->parent())
+    if (!t->gameObject().activeSelf()) return false;
+  return true;
+}
+engine::Matrix4 WorldByWalk(const engine::Transform& t) {
+  return t.parent() ? WorldByWalk(*t.parent()) * t.localMatrix() : t.localMatrix();
+}
+
+TEST_F(KeptState, KeptMatricesAndFlagsEqualAFreshWalkAfterRandomEdits) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto unit = [&] { return static_cast<float>(rng() % 2001) / 1000.0f - 1.0f; };
+    std::vector<engine::GameObject*> objs;
+    std::vector<Counter*> comps;
+    for (int i = 0; i < 12; ++i) {
+      engine::Transform* parent = objs.empty() || pick(3) == 0 ? nullptr : &objs[pick(objs.size())]->transform();
+      objs.push_back(world.CreateObject("O" + std::to_string(i), parent));
+      comps.push_back(objs.back()->AddComponent<Counter>());
+    }
+    for (int step = 0; step < 400; ++step) {
+      engine::GameObject* go = objs[pick(objs.size())];
+      engine::Transform& t = go->transform();
+      const engine::Vector3 v(unit() * 4, unit() * 4, unit() * 4);
+      std::string what;
+      switch (pick(9)) {
+        case 0: t.SetLocalPosition(v); what = "local position"; break;
+        case 1: t.SetLocalEulerAngles(v * 45.0f); what = "local turn"; break;
+        case 2: t.SetLocalScale(engine::Vector3(1) + 0.5f * v); what = "local scale"; break;
+        case 3: t.SetPosition(v); what = "world position"; break;
+        case 4: t.SetRotation(engine::QuaternionFromEuler(v * 30.0f)); what = "world turn"; break;
+        case 5: {
+          engine::GameObject* to = objs[pick(objs.size())];
+          what = "reparent";
+          if (to == go || to->transform().IsChildOf(&t)) t.SetParent(nullptr, pick(2) == 0);
+          else t.SetParent(&to->transform(), pick(2) == 0);
+          break;
+        }
+        case 6: go->SetActive(!go->activeSelf()); what = "shown/hidden"; break;
+        case 7: comps[pick(comps.size())]->SetEnabled(pick(2) == 0); what = "enabled"; break;
+        default: what = "nothing"; break;
+      }
+      // A few questions, so some answers are kept into the next edit.
+      for (int q = 0; q < 3; ++q) {
+        const size_t i = pick(objs.size());
+        (void)objs[i]->transform().localToWorldMatrix();
+        (void)comps[i]->isActiveAndEnabled();
+      }
+      for (size_t i = 0; i < objs.size(); ++i) {
+        ASSERT_EQ(objs[i]->transform().localToWorldMatrix(), WorldByWalk(objs[i]->transform()))
+            << "seed " << seed << " step " << step << " after " << what << ": " << objs[i]->name();
+        ASSERT_EQ(comps[i]->isActiveAndEnabled(), comps[i]->enabled() && ActiveByWalk(*objs[i]))
+            << "seed " << seed << " step " << step << " after " << what << ": " << objs[i]->name();
+      }
+    }
+    for (engine::GameObject* go : objs) world.Destroy(go);
+    world.Tick(0.02f);
+  }
 }
 
 TEST_F(KeptState, LookupsByTypeSeeBasesAndSecondBases) {

@@ -29,6 +29,23 @@ TEST(Animator, PlaysTransitionsAndCrossFadesIntoThem) {
   EXPECT_FLOAT_EQ(anim->fadeWeight(), 1.0f);
 }
 
+// The model works its pose out only when read; what it shows is still the
+// pose of the last frame's update, not of a state played since.
+TEST(Animator, AModelShowsThePoseOfTheLastUpdateWhenReadLater) {
+  engine::World w;
+  engine::GameObject* go = w.CreateObject("Model");
+  auto* model = go->AddComponent<engine::CharacterModel>();
+  auto* anim = go->AddComponent<engine::Animator>();
+  anim->Play(engine::AnimationTransition{"Run", 0.2f});
+  for (int i = 0; i < 3; ++i) w.Tick(0.05f);  // 0.15 s into Run, mid-fade from Idle
+  const engine::HumanoidPose expected =
+      engine::Animator::Blend(engine::Animator::PoseAt("Idle", 0.15f), engine::Animator::PoseAt("Run", 0.15f), 0.75f);
+  anim->Play(engine::AnimationTransition{"Celebrate", 0.1f});  // after the update, before anything reads
+  const engine::HumanoidPose& shown = model->pose();
+  for (int j = 0; j < engine::kHumanoidJointCount; ++j) EXPECT_EQ(shown.rotation[j], expected.rotation[j]) << "joint " << j;
+  EXPECT_EQ(shown.hipsOffset, expected.hipsOffset);
+}
+
 TEST(Animator, CelebrationLiftsTheBodyAndUnknownStatesRest) {
   const engine::HumanoidPose jump = engine::Animator::PoseAt("Celebrate", 0.3f);
   EXPECT_GT(jump.hipsOffset.y, 0.1f);
