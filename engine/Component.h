@@ -108,6 +108,7 @@ class Component : public Object {
   // visit to the object's memory.
   mutable bool activeCached_ = false;
   mutable std::uint64_t activeEpoch_ = 0;
+  int liveRoutines_ = 0;  // its entries in the world's routine list still running
 };
 
 }  // namespace engine

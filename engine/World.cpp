@@ -383,14 +383,18 @@ void World::StartRoutine(Component* owner, Routine routine) {
     return;
   }
   routines_.push_back({owner, owner->LifeToken(), h});
+  ++owner->liveRoutines_;
 }
 
 void World::StopRoutines(Component* owner) {
-  for (auto& r : routines_)
-    if (r.owner == owner && r.handle) {
-      r.handle.destroy();
-      r.handle = {};
-    }
+  // Most components run none: removing a crowd must not scan every routine per component.
+  for (auto& r : routines_) {
+    if (owner->liveRoutines_ == 0) return;
+    if (r.owner != owner || !r.handle) continue;
+    r.handle.destroy();
+    r.handle = {};
+    --owner->liveRoutines_;
+  }
 }
 
 size_t World::routineCount(const Component* owner) const {
@@ -405,6 +409,7 @@ void World::ResumeRoutines(WaitKind phase) {
     RoutineEntry& r = routines_[i];
     if (!r.handle) continue;
     if (r.life.expired() || r.owner->IsPendingDestroy()) {
+      if (!r.life.expired()) --r.owner->liveRoutines_;
       r.handle.destroy();
       r.handle = {};
       continue;
@@ -429,6 +434,7 @@ void World::ResumeRoutines(WaitKind phase) {
     if (h.done() || h.promise().error) {
       h.destroy();
       routines_[i].handle = {};
+      if (!routines_[i].life.expired()) --owner->liveRoutines_;
     }
   }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.handle; }), routines_.end());

@@ -74,8 +74,9 @@ void FollowerControl::FixedUpdate() {
   engine::Quaternion turn(1, 0, 0, 0);
   if (gm->activeState == GameState::InGame) {
     const float h = gm->joystick ? gm->joystick->Horizontal() : 0.0f;
-    const int r = engine::Random::Range(15, 30);
-    turn = glm::normalize(glm::angleAxis(glm::radians(h * static_cast<float>(r + 20)), Vector3(0, 1, 0)));
+    const int r = engine::Random::Range(15, 30);  // drawn even when straight: the random sequence stays the same
+    // Straight ahead is the rest turn exactly; only a held stick needs the maths.
+    if (h != 0.0f) turn = glm::normalize(glm::angleAxis(glm::radians(h * static_cast<float>(r + 20)), Vector3(0, 1, 0)));
   }
   if (model->localRotation() != turn) model->SetLocalRotation(turn);
 }

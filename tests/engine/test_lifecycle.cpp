@@ -121,4 +121,21 @@ TEST_F(LifecycleTest, ExceptionInOneUpdateIsLoggedAndTheNextComponentStillUpdate
   EXPECT_EQ(logged, 2);
 }
 
+// Stopping a component's routines after one of them has finished still ends
+// the others, and leaves another component's routines running.
+TEST_F(LifecycleTest, StoppingRoutinesEndsTheRunningOnesOfThatComponentOnly) {
+  auto* a = world_.CreateObject("A")->AddComponent<LifecycleProbe>();
+  auto* b = world_.CreateObject("B")->AddComponent<LifecycleProbe>();
+  a->runRoutines = b->runRoutines = true;
+  for (int i = 0; i < 6; ++i) world_.Tick(kStep);  // Steps has finished, OutlivesItsOwner waits
+  ASSERT_NE(std::find(g_moments.begin(), g_moments.end(), "A:routine:seconds"), g_moments.end());
+  EXPECT_EQ(world_.routineCount(a), 1u);
+  a->StopAllCoroutines();
+  EXPECT_EQ(world_.routineCount(a), 0u);
+  EXPECT_EQ(world_.routineCount(b), 1u);
+  for (int i = 0; i < 520; ++i) world_.Tick(kStep);
+  EXPECT_EQ(std::count(g_moments.begin(), g_moments.end(), "A:routine:late"), 0);
+  EXPECT_EQ(std::count(g_moments.begin(), g_moments.end(), "B:routine:late"), 1);
+}
+
 }  // namespace
