@@ -116,7 +116,8 @@ class Component : public Object {
 #include "engine/GameObject.h"
 
 namespace engine {
-// Asked of every component in every pass, so it is inline.
+// Asked of every component in every pass, so these are inline.
+inline Transform& Component::transform() const { return gameObject_->transform(); }
 inline bool Component::isActiveAndEnabled() const {
   if (!enabled_ || !gameObject_ || IsPendingDestroy()) return false;
   if (activeEpoch_ != GameObject::hierarchyEpoch()) {
