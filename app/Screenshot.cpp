@@ -10,7 +10,6 @@
 #include "engine/render/GraphicsContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "digging/DigRender.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/UiRenderer.h"
 
@@ -30,11 +29,8 @@ Screenshot TakeScreenshot(ScreenshotRequest req) {
   // The renderer exists while the scenes run so that cuts are painted into
   // the trunks' face masks as they happen.
   engine::Renderer renderer;
-  DigRender::SetRenderer(&renderer);
-  struct ClearDigRenderer {
-    ~ClearDigRenderer() { DigRender::SetRenderer(nullptr); }
-  } clearDigRenderer;
   ScriptedRun run(req.run, std::move(req.input));
+  run.world().Lend(&renderer);  // the world goes first, so nothing is left holding it
   engine::Input::SetScreenSize(engine::Vector2(req.size));
   engine::Input::SetSafeAreaTop(req.fakeSafeArea ? FakeSafeAreaPixels(1.0f) : 0.0f);
   for (int f = 0; f < req.frames && !run.world().quitRequested(); ++f) run.Step();

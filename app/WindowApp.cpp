@@ -25,7 +25,6 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "digging/DigRender.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Gl.h"
 #include "engine/render/UiRenderer.h"
@@ -168,8 +167,10 @@ struct WindowSession::Parts {
   struct VideoRef {
     ~VideoRef() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
   };
-  struct ClearDigRenderer {
-    ~ClearDigRenderer() { DigRender::SetRenderer(nullptr); }
+  // Takes the renderer back from the world, which outlives it.
+  struct LentRenderer {
+    engine::World& world;
+    ~LentRenderer() { world.Lend<engine::Renderer>(nullptr); }
   };
   struct PadRef {
     WindowInput& input;
@@ -231,7 +232,7 @@ struct WindowSession::Parts {
   WindowPlacer placer;
   engine::World world;
   engine::Renderer renderer;
-  ClearDigRenderer clearDigRenderer;
+  LentRenderer lentRenderer{world};
   engine::SceneRenderer scene;
   engine::UiRenderer ui;
   WindowInput input;
@@ -284,7 +285,7 @@ std::unique_ptr<WindowSession> WindowSession::Open(const Options& o, int* exitCo
   ValidateSceneList(p.world);
   p.world.LoadSceneNow(o.run.startScene);
   // Cuts paint the trunks' face masks through this renderer while it lives.
-  DigRender::SetRenderer(&p.renderer);
+  p.world.Lend(&p.renderer);
   p.UpdateScreen();
   // Pads plugged in before the start are announced as added, like later ones.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)

@@ -64,6 +64,25 @@ class World {
   void Destroy(Object* obj, float delay = 0);
   void DontDestroyOnLoad(GameObject* go);
 
+  // What the app lends the scenes of this world (the renderer that face masks
+  // paint with), one per type; not owned, null when none is lent. The lender
+  // takes it back (lends null) before the thing goes.
+  template <class T>
+  void Lend(T* thing) {
+    for (auto& [key, p] : lent_)
+      if (key == LendKey<T>()) {
+        p = thing;
+        return;
+      }
+    lent_.emplace_back(LendKey<T>(), thing);
+  }
+  template <class T>
+  T* Lent() const {
+    for (const auto& [key, p] : lent_)
+      if (key == LendKey<T>()) return static_cast<T*>(p);
+    return nullptr;
+  }
+
   const std::vector<GameObject*>& roots() const { return roots_; }
   // Changes whenever an object or component is created or destroyed or an
   // object moves in the tree, so a caller may keep a lookup until it does.
@@ -264,6 +283,13 @@ class World {
   };
   std::vector<PendingDestroy> destroyQueue_;
   std::vector<RoutineEntry> routines_;
+  // One address per lent type; works for types only declared here.
+  template <class T>
+  static const void* LendKey() {
+    static const char key = 0;
+    return &key;
+  }
+  std::vector<std::pair<const void*, void*>> lent_;
 
   double time_ = 0;
   double unscaledTime_ = 0;

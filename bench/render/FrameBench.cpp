@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "digging/DigRender.h"
 #include "digging/DigToolShape.h"
 #include "digging/TrunkGrid.h"
 #include "../FreshDataDir.h"
@@ -44,8 +43,8 @@ class GameFrames {
       : data_("frame") {
     Random::InitState(1);
     renderer_ = std::make_unique<Renderer>();
-    DigRender::SetRenderer(renderer_.get());
     world_ = std::make_unique<World>();
+    world_->Lend(renderer_.get());
     world_->LoadSceneList();
     world_->LoadSceneNow(1);
     world_->Tick(kFrame);
@@ -61,8 +60,7 @@ class GameFrames {
     RenderTexture::SetActive(nullptr);
     ui_.reset();
     scene_.reset();
-    world_.reset();
-    DigRender::SetRenderer(nullptr);
+    world_.reset();  // before the renderer it was lent
     renderer_.reset();
   }
 

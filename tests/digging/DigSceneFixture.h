@@ -11,7 +11,6 @@
 
 #include "digging/DestructibleTrunk.h"
 #include "digging/DestructibleTrunkFaceRenderer.h"
-#include "digging/DigRender.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -39,13 +38,11 @@ class DigSceneTest : public ::testing::Test {
     engine::Log::ClearCaptured();
     engine::Input::Reset();
     engine::GraphicsContext::ReleaseCurrent();
-    DigRender::SetRenderer(nullptr);
     world_ = std::make_unique<engine::World>(CROWDIG_ASSET_DIR);
   }
   void TearDown() override {
     world_.reset();
     engine::Input::Reset();
-    DigRender::SetRenderer(nullptr);
     engine::Prefs::Close();
     engine::Paths::SetDataDir("");
     fs::remove_all(dir_);

@@ -156,7 +156,7 @@ class SandboxMaskTest : public dig_test::DigSceneTest {
     if (!Gpu::Get().context) GTEST_SKIP() << "no offscreen GL context: " << Gpu::Get().error;
     Gpu::Get().context->MakeCurrent();
     engine::RenderTexture::SetActive(nullptr);
-    DigRender::SetRenderer(Gpu::Get().renderer.get());
+    world_->Lend(Gpu::Get().renderer.get());
   }
 };
 
