@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "GpuTest.h"
 #include "engine/Material.h"
@@ -97,7 +98,50 @@ TEST_F(GpuMeshTest, TwoTouchesBetweenDrawsUploadBothRanges) {
   mesh.TouchFrom(12, 18);
   const Image partial = DrawWith(mesh, gpu);
   EXPECT_EQ(gpu.lastUpload().firstVertex, 12u);
+  EXPECT_EQ(gpu.lastUpload().vertexCount, 20u) << "the overlap of the two goes up once";
   EXPECT_EQ(partial.pixels(), Fresh(mesh).pixels());
+}
+
+// Named ranges go up alone: only the touched quads' vertices and indices,
+// one buffer write per run of neighbours; more runs than a change keeps are
+// merged across their smallest gaps and still draw as a fresh upload.
+TEST_F(GpuMeshTest, OnlyTheTouchedRangesGoUp) {
+  struct Case {
+    const char* what;
+    std::vector<int> quads;  // moved and touched, one range each
+    size_t expectVertices;   // uploaded in all
+    int expectWrites;
+  };
+  std::vector<int> everyOther;
+  for (int q = 0; q < 40; q += 2) everyOther.push_back(q);
+  const Case cases[] = {
+      {"one quad", {5}, 4, 2},
+      {"two apart", {1, 6}, 8, 4},
+      {"neighbours join", {3, 4}, 8, 2},
+      // 20 runs, 16 kept: four gaps of one quad each are uploaded too.
+      {"more runs than kept", everyOther, 96, 2 * static_cast<int>(Mesh::kMaxRanges)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mesh mesh = Strip(40);
+    GpuMesh gpu;
+    DrawWith(mesh, gpu);
+    std::vector<Mesh::Range> vertexRanges, indexRanges;
+    for (int q : c.quads) {
+      MoveQuad(mesh, q, 0.1f);
+      const auto v = static_cast<uint32_t>(q * 4), i = static_cast<uint32_t>(q * 6);
+      vertexRanges.push_back({v, v + 4});
+      indexRanges.push_back({i, i + 6});
+    }
+    mesh.TouchRanges(vertexRanges.data(), vertexRanges.size(), indexRanges.data(), indexRanges.size());
+    const Image partial = DrawWith(mesh, gpu);
+    EXPECT_EQ(gpu.lastUpload().vertexCount, c.expectVertices);
+    EXPECT_EQ(gpu.lastUpload().indexCount, c.expectVertices / 4 * 6);
+    EXPECT_EQ(gpu.lastUpload().firstVertex, static_cast<size_t>(c.quads.front()) * 4);
+    EXPECT_EQ(gpu.lastUpload().ranges, c.expectWrites);
+    EXPECT_FALSE(gpu.lastUpload().reallocated);
+    EXPECT_EQ(partial.pixels(), Fresh(mesh).pixels());
+  }
 }
 
 TEST_F(GpuMeshTest, GrowingPastTheBufferMakesItAnewWithRoomToSpare) {
