@@ -202,8 +202,8 @@ BENCHMARK(BM_FramesAfterBigGate)->Iterations(1)->Unit(benchmark::kMillisecond);
 // A trunk dug along a winding path, its wall mesh synced to the GPU after
 // every cut as a drawn frame does: bytes uploaded per cut against the whole
 // mesh and against uploading from the first changed element to the end,
-// buffer writes per cut, what the syncs allocate, and how often the buffers
-// were made anew.
+// buffer writes per cut, what the syncs allocate, how often the whole mesh
+// went up and how often the buffers were made anew.
 void BM_WallUploadPerCut(benchmark::State& state) {
   auto ctx = Context(state);
   if (!ctx) return;
@@ -219,7 +219,7 @@ void BM_WallUploadPerCut(benchmark::State& state) {
   GpuMesh gpu;
   gpu.Sync(grid.edgeMesh);
   const uint64_t allocationsBefore = gpu.allocationCount();
-  double uploaded = 0, whole = 0, fromFirst = 0, writes = 0;
+  double uploaded = 0, whole = 0, fromFirst = 0, writes = 0, wholeUploads = 0;
   long long syncAllocs = 0;
   int64_t cuts = 0;
   float y = -0.3f, phase = 0;
@@ -244,6 +244,7 @@ void BM_WallUploadPerCut(benchmark::State& state) {
     fromFirst += static_cast<double>((n - std::min(n, u.firstVertex)) * 8 * sizeof(float) +
                                      (t - std::min(t, u.firstIndex)) * sizeof(uint32_t));
     writes += u.ranges;
+    wholeUploads += u.whole;
     ++cuts;
   }
   const double n = static_cast<double>(std::max<int64_t>(1, cuts));
@@ -252,6 +253,7 @@ void BM_WallUploadPerCut(benchmark::State& state) {
   state.counters["whole_mesh_bytes"] = whole / n;
   state.counters["buffer_writes"] = writes / n;
   state.counters["allocs_sync"] = static_cast<double>(syncAllocs) / n;
+  state.counters["whole_uploads"] = wholeUploads;
   state.counters["reallocations"] = static_cast<double>(gpu.allocationCount() - allocationsBefore);
   state.counters["cuts"] = static_cast<double>(cuts);
 }

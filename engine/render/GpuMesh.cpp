@@ -45,6 +45,26 @@ const std::vector<float>& Interleave(const Mesh& mesh, size_t from, size_t to) {
 // Room a buffer of often-changed data gets past its contents, so growing a
 // little (a cut adds ring points) keeps the buffer.
 size_t WithHeadroom(size_t bytes) { return bytes + bytes / 2 + 1024; }
+
+// Makes `buffer` `bytes` big keeping its first `keep` bytes, copying on the
+// GPU: a mesh that outgrows its buffers need not go up whole.
+void GrowKeeping(GLuint buffer, size_t keep, size_t bytes) {
+  GLuint saved = 0;
+  if (keep > 0) {
+    glGenBuffers(1, &saved);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, saved);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(keep), nullptr, GL_STREAM_COPY);
+  }
+  glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+  if (keep > 0) glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(keep));
+  glBufferData(GL_COPY_READ_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+  if (keep > 0) {
+    glCopyBufferSubData(GL_COPY_WRITE_BUFFER, GL_COPY_READ_BUFFER, 0, 0, static_cast<GLsizeiptr>(keep));
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    glDeleteBuffers(1, &saved);
+  }
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+}
 }  // namespace
 
 bool GpuMesh::Sync(const Mesh& mesh) {
@@ -80,7 +100,6 @@ bool GpuMesh::SyncChangedRange(const Mesh& mesh) {
   if (t % 3 != 0) return false;
   // Unchanged indices were checked against the old vertex count only.
   if (n < vertexCount_) return false;
-  if (n * 8 * sizeof(float) > vertexCapacity_ || t * sizeof(uint32_t) > indexCapacity_) return false;
   // Kept between calls for their size; GL runs on one thread.
   static Mesh::RangeList vertexRanges, indexRanges;
   vertexRanges.size = indexRanges.size = 0;
@@ -96,7 +115,20 @@ bool GpuMesh::SyncChangedRange(const Mesh& mesh) {
     const uint32_t* to = mesh.triangles.data() + indexRanges.items[r].end;
     if (std::any_of(from, to, [n](uint32_t i) { return i >= n; })) return false;
   }
-  Upload upload{n, 0, t, 0, false, 0};
+  Upload upload{n, 0, t, 0, false, 0, false};
+  // Outgrown buffers are made anew around what they hold.
+  const size_t vbytes = n * 8 * sizeof(float), ibytes = t * sizeof(uint32_t);
+  if (vbytes > vertexCapacity_) {
+    vertexCapacity_ = WithHeadroom(vbytes);
+    GrowKeeping(vao_.vertexBuffer(), vertexCount_ * 8 * sizeof(float), vertexCapacity_);
+    upload.reallocated = true;
+  }
+  if (ibytes > indexCapacity_) {
+    indexCapacity_ = WithHeadroom(ibytes);
+    GrowKeeping(vao_.indexBuffer(), static_cast<size_t>(indexCount_) * sizeof(uint32_t), indexCapacity_);
+    upload.reallocated = true;
+  }
+  if (upload.reallocated) ++allocations_;
   for (size_t r = 0; r < vertexRanges.size; ++r) {
     const Mesh::Range range = vertexRanges.items[r];
     const std::vector<float>& interleaved = Interleave(mesh, range.begin, range.end);
@@ -151,7 +183,7 @@ void GpuMesh::SyncWhole(const Mesh& mesh) {
   if (ibytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indices.data());
   indexCount_ = static_cast<int>(indices.size());
   if (reallocated) ++allocations_;
-  lastUpload_ = Upload{0, n, 0, indices.size(), reallocated, 2};
+  lastUpload_ = Upload{0, n, 0, indices.size(), reallocated, 2, true};
 }
 
 bool GpuMesh::ReadBack(std::vector<float>& vertices, std::vector<uint32_t>& indices) const {

@@ -40,12 +40,13 @@ class GpuMesh {
   uint64_t syncedVersion() const { return version_; }
   // What the last Sync that uploaded wrote: the lowest vertex and index it
   // wrote and how many of each in all, whether it had to make the buffers
-  // anew, and in how many buffer writes.
+  // anew, in how many buffer writes, and whether it sent the whole mesh.
   struct Upload {
     size_t firstVertex = 0, vertexCount = 0;
     size_t firstIndex = 0, indexCount = 0;
     bool reallocated = false;
     int ranges = 0;
+    bool whole = false;
   };
   const Upload& lastUpload() const { return lastUpload_; }
   // Uploads that made the buffers anew.

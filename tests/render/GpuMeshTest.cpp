@@ -144,27 +144,58 @@ TEST_F(GpuMeshTest, OnlyTheTouchedRangesGoUp) {
   }
 }
 
+// Outgrown buffers are made anew around what they held: only the new and
+// the named parts go up, whether or not the new part was named.
 TEST_F(GpuMeshTest, GrowingPastTheBufferMakesItAnewWithRoomToSpare) {
-  Mesh mesh = Strip(4);
-  GpuMesh gpu;
-  DrawWith(mesh, gpu);
-  const uint64_t allocations = gpu.allocationCount();
-  Mesh bigger = Strip(64);
-  mesh.vertices = bigger.vertices;
-  mesh.uv = bigger.uv;
-  mesh.normals = bigger.normals;
-  mesh.triangles = bigger.triangles;
-  mesh.TouchFrom(16, 24);
-  const Image grown = DrawWith(mesh, gpu);
-  EXPECT_TRUE(gpu.lastUpload().reallocated);
-  EXPECT_EQ(gpu.allocationCount(), allocations + 1);
-  EXPECT_EQ(grown.pixels(), Fresh(mesh).pixels());
-  // One more quad's worth of change now fits the new room.
-  MoveQuad(mesh, 63, 0.1f);
-  mesh.TouchFrom(63 * 4, 63 * 6);
-  DrawWith(mesh, gpu);
-  EXPECT_FALSE(gpu.lastUpload().reallocated);
-  EXPECT_EQ(gpu.lastUpload().firstVertex, 63u * 4);
+  struct Case {
+    const char* what;
+    bool nameTheNewQuads;  // TouchFrom the first new quad, or name only quad 1
+    size_t expectVertices;
+  };
+  const Case cases[] = {
+      {"new quads named", true, 240},
+      {"only an old quad named", false, 244},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mesh mesh = Strip(4);
+    GpuMesh gpu;
+    DrawWith(mesh, gpu);
+    const uint64_t allocations = gpu.allocationCount();
+    // 60 more quads after the first 4, which stay as they are.
+    const Mesh bigger = Strip(64);
+    mesh.vertices.insert(mesh.vertices.end(), bigger.vertices.begin() + 16, bigger.vertices.end());
+    mesh.uv.insert(mesh.uv.end(), bigger.uv.begin() + 16, bigger.uv.end());
+    mesh.normals.insert(mesh.normals.end(), bigger.normals.begin() + 16, bigger.normals.end());
+    mesh.triangles.insert(mesh.triangles.end(), bigger.triangles.begin() + 24, bigger.triangles.end());
+    if (c.nameTheNewQuads) {
+      mesh.TouchFrom(16, 24);
+    } else {
+      MoveQuad(mesh, 1, 0.1f);
+      const Mesh::Range v{4, 8}, i{6, 12};
+      mesh.TouchRanges(&v, 1, &i, 1);
+    }
+    const Image grown = DrawWith(mesh, gpu);
+    EXPECT_TRUE(gpu.lastUpload().reallocated);
+    EXPECT_FALSE(gpu.lastUpload().whole);
+    EXPECT_EQ(gpu.lastUpload().vertexCount, c.expectVertices);
+    EXPECT_EQ(gpu.allocationCount(), allocations + 1);
+    EXPECT_EQ(grown.pixels(), Fresh(mesh).pixels());
+    std::vector<float> vertices, freshVertices;
+    std::vector<uint32_t> indices, freshIndices;
+    GpuMesh fresh;
+    fresh.Sync(mesh);
+    ASSERT_TRUE(gpu.ReadBack(vertices, indices));
+    ASSERT_TRUE(fresh.ReadBack(freshVertices, freshIndices));
+    EXPECT_EQ(vertices, freshVertices) << "the old part survives the new buffer";
+    EXPECT_EQ(indices, freshIndices);
+    // One more quad's worth of change now fits the new room.
+    MoveQuad(mesh, 63, 0.1f);
+    mesh.TouchFrom(63 * 4, 63 * 6);
+    DrawWith(mesh, gpu);
+    EXPECT_FALSE(gpu.lastUpload().reallocated);
+    EXPECT_EQ(gpu.lastUpload().firstVertex, 63u * 4);
+  }
 }
 
 TEST_F(GpuMeshTest, AnIndexPastTheVerticesFallsBackToAWholeCheckedUpload) {
