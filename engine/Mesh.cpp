@@ -52,8 +52,10 @@ void Mesh::TouchRanges(const Range* vertexRanges, size_t vertexCount, const Rang
                        size_t indexCount) {
   const uint64_t previous = version_;
   version_ = NextVersion();
-  changeHead_ = (changeHead_ + 1) % kChangeHistory;
-  Change& c = changes_[static_cast<size_t>(changeHead_)];
+  if (!history_.kept) history_.kept = std::make_unique<History>();
+  History& h = *history_.kept;
+  h.head = (h.head + 1) % kChangeHistory;
+  Change& c = h.changes[static_cast<size_t>(h.head)];
   c.previous = previous;
   // Ends of kToEnd stay so: the arrays may still grow before the upload.
   RangeList list;
@@ -66,13 +68,15 @@ void Mesh::TouchRanges(const Range* vertexRanges, size_t vertexCount, const Rang
   list.Normalize(kToEnd, kMaxRanges);
   std::copy(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(list.size), c.indices.begin());
   c.indexCount = static_cast<uint8_t>(list.size);
-  if (changeCount_ < kChangeHistory) ++changeCount_;
+  if (h.count < kChangeHistory) ++h.count;
 }
 
 bool Mesh::ChangedSince(uint64_t version, RangeList& vertexRanges, RangeList& indexRanges) const {
   if (version == version_) return true;
-  for (int i = 0, at = changeHead_; i < changeCount_; ++i, at = (at + kChangeHistory - 1) % kChangeHistory) {
-    const Change& c = changes_[static_cast<size_t>(at)];
+  if (!history_.kept) return false;
+  const History& h = *history_.kept;
+  for (int i = 0, at = h.head; i < h.count; ++i, at = (at + kChangeHistory - 1) % kChangeHistory) {
+    const Change& c = h.changes[static_cast<size_t>(at)];
     for (size_t k = 0; k < c.vertexCount; ++k) vertexRanges.Add(c.vertices[k]);
     for (size_t k = 0; k < c.indexCount; ++k) indexRanges.Add(c.indices[k]);
     if (c.previous == version) return true;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ class Mesh {
   // address never looks unchanged to a cache keyed by address.
   void Touch() {
     version_ = NextVersion();
-    changeCount_ = 0;
+    if (history_.kept) history_.kept->count = 0;
   }
   // Elements [begin, end) of the vertex arrays or of `triangles`; an end of
   // kToEnd reaches to the end of the array, whatever its size.
@@ -80,15 +81,33 @@ class Mesh {
   uint64_t version() const { return version_; }
 
  private:
-  // The last few TouchRanges calls, newest at changeHead_: each names the
-  // version it changed and where.
   struct Change {
     uint64_t previous = 0;
     std::array<Range, kMaxRanges> vertices{}, indices{};
     uint8_t vertexCount = 0, indexCount = 0;
   };
-  std::array<Change, kChangeHistory> changes_{};
-  int changeHead_ = 0, changeCount_ = 0;
+  // The last few TouchRanges calls, newest at `head`: each names the version
+  // it changed and where.
+  struct History {
+    std::array<Change, kChangeHistory> changes{};
+    int head = 0, count = 0;
+  };
+  // Made on the first TouchRanges, so the many meshes only ever touched
+  // whole stay small; copies of the mesh copy it.
+  struct KeptHistory {
+    std::unique_ptr<History> kept;
+    KeptHistory() = default;
+    KeptHistory(const KeptHistory& o) : kept(o.kept ? std::make_unique<History>(*o.kept) : nullptr) {}
+    KeptHistory& operator=(const KeptHistory& o) {
+      if (!o.kept) kept.reset();
+      else if (kept) *kept = *o.kept;  // a copy over a copy reuses its room
+      else kept = std::make_unique<History>(*o.kept);
+      return *this;
+    }
+    KeptHistory(KeptHistory&&) noexcept = default;
+    KeptHistory& operator=(KeptHistory&&) noexcept = default;
+  };
+  KeptHistory history_;
 
   static uint64_t NextVersion() {
     static uint64_t counter = 0;
