@@ -111,7 +111,10 @@ Paths TrunkGrid::ClipCell(int x, int y, const Path& ring, ClipType clipType) con
 
 void TrunkGrid::ExecuteClip(const IClip& clip, ClipType clipType) {
   CellRange range;
-  if (!FindCellRange(clip.GetBounds(), range)) return;
+  if (!FindCellRange(clip.GetBounds(), range)) {
+    lastChange_.changed = lastChange_.whole = false;
+    return;
+  }
   BuildLocalRing(clip, clipRing_);
   for (int x = range.x0; x <= range.x1; ++x) {
     for (int y = range.y0; y <= range.y1; ++y) {
@@ -161,8 +164,9 @@ size_t TrunkGrid::SlotVertices(size_t vertices, float spare) {
   return vertices + std::max(kSlotMinSpareVertices, static_cast<size_t>(static_cast<float>(vertices) * spare));
 }
 
-void TrunkGrid::FillDegenerate(size_t cell, size_t fromIndex) {
-  const size_t end = indexStart_[cell] + 3 * vertexRoom_[cell];
+void TrunkGrid::FillDegenerate(size_t cell, size_t fromIndex, size_t toIndex) {
+  const size_t end = std::min(toIndex, indexStart_[cell] + 3 * vertexRoom_[cell]);
+  if (fromIndex >= end) return;
   // A triangle on one vertex covers no pixel.
   std::fill(edgeMesh.triangles.begin() + static_cast<std::ptrdiff_t>(fromIndex),
             edgeMesh.triangles.begin() + static_cast<std::ptrdiff_t>(end), static_cast<uint32_t>(vertexStart_[cell]));
@@ -173,6 +177,7 @@ void TrunkGrid::Relayout(float spare) {
   vertexStart_.resize(n);
   indexStart_.resize(n);
   vertexRoom_.resize(n);
+  indexUsed_.resize(n);
   size_t NV = 0, NT = 0;
   for (size_t i = 0; i < n; ++i) {
     vertexStart_[i] = NV;
@@ -195,31 +200,42 @@ void TrunkGrid::Relayout(float spare) {
   for (size_t i = 0; i < n; ++i) {
     WriteCell(static_cast<int>(i), vertexStart_[i], indexStart_[i]);
     FillDegenerate(i, indexStart_[i] + blocks[i].subTriangles.size());
+    indexUsed_[i] = blocks[i].subTriangles.size();
   }
   abandonedVertices_ = 0;
   edgeMesh.Touch();
   for (int index : changed_) isChanged_[static_cast<size_t>(index)] = 0;
   changed_.clear();
-  lastChange_ = EdgeMeshChange{true, 0, 0};
+  lastChange_.changed = lastChange_.whole = true;
+  lastChange_.vertices.clear();
+  lastChange_.indices.clear();
+}
+
+void TrunkGrid::RecordChange(size_t vertexBegin, size_t vertexEnd, size_t indexBegin, size_t indexEnd) {
+  using Range = engine::Mesh::Range;
+  if (vertexBegin < vertexEnd) {
+    lastChange_.vertices.push_back(Range{static_cast<uint32_t>(vertexBegin), static_cast<uint32_t>(vertexEnd)});
+  }
+  if (indexBegin < indexEnd) {
+    lastChange_.indices.push_back(Range{static_cast<uint32_t>(indexBegin), static_cast<uint32_t>(indexEnd)});
+  }
 }
 
 void TrunkGrid::UpdateEdgeMesh() { Relayout(0.0f); }
 
 void TrunkGrid::UpdateChangedEdgeMesh() {
-  if (changed_.empty()) {
-    lastChange_ = EdgeMeshChange{};
-    return;
-  }
-  size_t firstVertex = edgeMesh.vertices.size(), firstIndex = edgeMesh.triangles.size();
+  lastChange_.changed = lastChange_.whole = false;
+  lastChange_.vertices.clear();
+  lastChange_.indices.clear();
+  if (changed_.empty()) return;
   for (int index : changed_) {
     const size_t i = static_cast<size_t>(index);
     const DestructibleBlock& cell = blocks[i];
     if (cell.subVertices.size() > vertexRoom_[i]) {
-      // Outgrown: the old slot turns into degenerate triangles, the cell
-      // moves to a new slot with spare room at the end.
-      FillDegenerate(i, indexStart_[i]);
-      firstVertex = std::min(firstVertex, vertexStart_[i]);
-      firstIndex = std::min(firstIndex, indexStart_[i]);
+      // Outgrown: the old slot's triangles turn degenerate (its filler tail
+      // already is), the cell moves to a new slot with spare room at the end.
+      FillDegenerate(i, indexStart_[i], indexStart_[i] + indexUsed_[i]);
+      RecordChange(0, 0, indexStart_[i], indexStart_[i] + indexUsed_[i]);
       abandonedVertices_ += vertexRoom_[i];
       vertexStart_[i] = edgeMesh.vertices.size();
       indexStart_[i] = edgeMesh.triangles.size();
@@ -229,11 +245,21 @@ void TrunkGrid::UpdateChangedEdgeMesh() {
       edgeMesh.uv.resize(NV);
       edgeMesh.normals.resize(NV);
       edgeMesh.triangles.resize(indexStart_[i] + 3 * vertexRoom_[i]);
+      // The whole new slot is new to a renderer, its filler included.
+      WriteCell(index, vertexStart_[i], indexStart_[i]);
+      FillDegenerate(i, indexStart_[i] + cell.subTriangles.size());
+      RecordChange(vertexStart_[i], NV, indexStart_[i], edgeMesh.triangles.size());
+    } else {
+      // In place: the walls, and the old triangles past the new ones turning
+      // degenerate. Old vertices past the new ones stay, unused.
+      WriteCell(index, vertexStart_[i], indexStart_[i]);
+      const size_t written = indexStart_[i] + cell.subTriangles.size();
+      const size_t used = indexStart_[i] + indexUsed_[i];
+      FillDegenerate(i, written, std::max(written, used));
+      RecordChange(vertexStart_[i], vertexStart_[i] + cell.subVertices.size(), indexStart_[i],
+                   std::max(written, used));
     }
-    WriteCell(index, vertexStart_[i], indexStart_[i]);
-    FillDegenerate(i, indexStart_[i] + cell.subTriangles.size());
-    firstVertex = std::min(firstVertex, vertexStart_[i]);
-    firstIndex = std::min(firstIndex, indexStart_[i]);
+    indexUsed_[i] = cell.subTriangles.size();
   }
   for (int index : changed_) isChanged_[static_cast<size_t>(index)] = 0;
   changed_.clear();
@@ -243,8 +269,13 @@ void TrunkGrid::UpdateChangedEdgeMesh() {
     Relayout(kSlotSpare);
     return;
   }
-  edgeMesh.TouchFrom(firstVertex, firstIndex);
-  lastChange_ = EdgeMeshChange{true, firstVertex, firstIndex};
+  // Neighbouring cells often sit in neighbouring slots: one range each run.
+  auto& v = lastChange_.vertices;
+  auto& t = lastChange_.indices;
+  v.resize(engine::Mesh::NormalizeRanges(v.data(), v.size(), engine::Mesh::kToEnd, v.size()));
+  t.resize(engine::Mesh::NormalizeRanges(t.data(), t.size(), engine::Mesh::kToEnd, t.size()));
+  edgeMesh.TouchRanges(v.data(), v.size(), t.data(), t.size());
+  lastChange_.changed = true;
 }
 
 double TrunkGrid::MaterialArea() const {

@@ -46,12 +46,15 @@ class TrunkGrid : public IDestructible {
   struct CellRange {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
   };
-  // Which part of the joined wall mesh the last join rewrote, for renderers
-  // that upload partially: nothing before these two offsets changed.
+  // Which parts of the joined wall mesh the last join rewrote, for renderers
+  // that upload partially: the vertex and index ranges of the rewritten
+  // slots (sorted, touching ones joined); nothing outside them changed. A
+  // whole join (`whole`) lists none.
   struct EdgeMeshChange {
     bool changed = false;
-    size_t firstVertex = 0;
-    size_t firstIndex = 0;
+    bool whole = false;
+    std::vector<engine::Mesh::Range> vertices;
+    std::vector<engine::Mesh::Range> indices;
   };
   // Derived sizes, face quad, full cells and the joined walls. Throws
   // std::invalid_argument for a negative resolution.
@@ -93,7 +96,10 @@ class TrunkGrid : public IDestructible {
 
   // Joined layout with `spare` extra room per cell (0: tight).
   void Relayout(float spare);
-  void FillDegenerate(size_t cell, size_t fromIndex);
+  // Degenerate triangles over the cell's index slot from `fromIndex` up to
+  // `toIndex` or the slot's end, whichever comes first.
+  void FillDegenerate(size_t cell, size_t fromIndex, size_t toIndex = SIZE_MAX);
+  void RecordChange(size_t vertexBegin, size_t vertexEnd, size_t indexBegin, size_t indexEnd);
   static size_t SlotVertices(size_t vertices, float spare);
 
   ClipperLib::Path clipRing_;
@@ -102,6 +108,8 @@ class TrunkGrid : public IDestructible {
   std::vector<size_t> vertexStart_;
   std::vector<size_t> indexStart_;
   std::vector<size_t> vertexRoom_;
+  // Indices of the slot that are not degenerate filler.
+  std::vector<size_t> indexUsed_;
   std::vector<int> changed_;
   std::vector<char> isChanged_;
   EdgeMeshChange lastChange_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,44 +37,77 @@ class Mesh {
   // address never looks unchanged to a cache keyed by address.
   void Touch() {
     version_ = NextVersion();
-    changeCount_ = 0;
+    if (history_.kept) history_.kept->count = 0;
   }
-  // Marks the arrays changed from these offsets on only: everything before
-  // them is as it was (a dug wall rewrites a few cells), so a renderer that
-  // holds the previous state uploads just the rest.
-  void TouchFrom(size_t firstVertex, size_t firstIndex) {
-    const uint64_t previous = version_;
-    version_ = NextVersion();
-    changeHead_ = (changeHead_ + 1) % kChangeHistory;
-    changes_[static_cast<size_t>(changeHead_)] = {previous, firstVertex, firstIndex};
-    if (changeCount_ < kChangeHistory) ++changeCount_;
-  }
-  // The offsets before which nothing changed since the state of `version`;
-  // false when that is not known (a whole Touch since, or too long ago).
-  bool UnchangedBefore(uint64_t version, size_t& firstVertex, size_t& firstIndex) const {
-    firstVertex = vertices.size();
-    firstIndex = triangles.size();
-    if (version == version_) return true;
-    for (int i = 0, at = changeHead_; i < changeCount_; ++i, at = (at + kChangeHistory - 1) % kChangeHistory) {
-      const Change& c = changes_[static_cast<size_t>(at)];
-      firstVertex = std::min(firstVertex, c.firstVertex);
-      firstIndex = std::min(firstIndex, c.firstIndex);
-      if (c.previous == version) return true;
+  // Elements [begin, end) of the vertex arrays or of `triangles`; an end of
+  // kToEnd reaches to the end of the array, whatever its size.
+  struct Range {
+    uint32_t begin = 0, end = 0;
+  };
+  static constexpr uint32_t kToEnd = UINT32_MAX;
+  // Ranges one change keeps of each kind; more are merged across their
+  // smallest gaps (uploading a little unchanged data beats losing track).
+  static constexpr size_t kMaxRanges = 16;
+  static constexpr int kChangeHistory = 8;
+  // Ranges of all kept changes together, for a renderer catching up. A full
+  // list merges what it has to make room: it never drops a range.
+  struct RangeList {
+    std::array<Range, kMaxRanges * kChangeHistory> items{};
+    size_t size = 0;
+    void Add(Range r) {
+      if (r.begin >= r.end) return;
+      if (size == items.size()) Normalize(kToEnd, items.size() / 2);
+      items[size++] = r;
     }
-    return false;
+    void Normalize(size_t limit, size_t most) { size = NormalizeRanges(items.data(), size, limit, most); }
+  };
+  // Cuts the ranges to [0, limit), sorts them, joins overlapping or touching
+  // ones and drops empty ones, then merges across the smallest gaps until at
+  // most `most` are left; returns how many are left at the front.
+  static size_t NormalizeRanges(Range* ranges, size_t count, size_t limit, size_t most);
+  // Marks only these ranges changed: every element outside them is as it
+  // was (a dug wall rewrites a few cells), so a renderer that holds the
+  // previous state uploads just these.
+  void TouchRanges(const Range* vertexRanges, size_t vertexCount, const Range* indexRanges, size_t indexCount);
+  // Marks the arrays changed from these offsets to their ends.
+  void TouchFrom(size_t firstVertex, size_t firstIndex) {
+    const Range v{static_cast<uint32_t>(firstVertex), kToEnd}, i{static_cast<uint32_t>(firstIndex), kToEnd};
+    TouchRanges(&v, 1, &i, 1);
   }
+  // Adds to the lists what changed since the state of `version` (ends may
+  // be kToEnd); false when that is not known (a whole Touch since, or too
+  // long ago).
+  bool ChangedSince(uint64_t version, RangeList& vertexRanges, RangeList& indexRanges) const;
   uint64_t version() const { return version_; }
 
  private:
-  // The last few TouchFrom calls, newest at changeHead_: each names the
-  // version it changed and from where.
   struct Change {
     uint64_t previous = 0;
-    size_t firstVertex = 0, firstIndex = 0;
+    std::array<Range, kMaxRanges> vertices{}, indices{};
+    uint8_t vertexCount = 0, indexCount = 0;
   };
-  static constexpr int kChangeHistory = 8;
-  std::array<Change, kChangeHistory> changes_{};
-  int changeHead_ = 0, changeCount_ = 0;
+  // The last few TouchRanges calls, newest at `head`: each names the version
+  // it changed and where.
+  struct History {
+    std::array<Change, kChangeHistory> changes{};
+    int head = 0, count = 0;
+  };
+  // Made on the first TouchRanges, so the many meshes only ever touched
+  // whole stay small; copies of the mesh copy it.
+  struct KeptHistory {
+    std::unique_ptr<History> kept;
+    KeptHistory() = default;
+    KeptHistory(const KeptHistory& o) : kept(o.kept ? std::make_unique<History>(*o.kept) : nullptr) {}
+    KeptHistory& operator=(const KeptHistory& o) {
+      if (!o.kept) kept.reset();
+      else if (kept) *kept = *o.kept;  // a copy over a copy reuses its room
+      else kept = std::make_unique<History>(*o.kept);
+      return *this;
+    }
+    KeptHistory(KeptHistory&&) noexcept = default;
+    KeptHistory& operator=(KeptHistory&&) noexcept = default;
+  };
+  KeptHistory history_;
 
   static uint64_t NextVersion() {
     static uint64_t counter = 0;

@@ -197,7 +197,7 @@ void RunGrowth(benchmark::State& state, bool wholeJoin, bool coldCache = false) 
     TrunkGrid copy = grown.grid;
     copy.ExecuteClip(probe, ClipType::Sub);
     const auto& change = copy.lastEdgeMeshChange();
-    if (!wholeJoin && change.changed && change.firstVertex == 0 && change.firstIndex == 0) ++packing;
+    if (!wholeJoin && change.changed && change.whole) ++packing;
   }
   state.counters["packing_probes"] = packing;
   SetPerCut(state, 1);

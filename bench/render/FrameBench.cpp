@@ -199,7 +199,9 @@ BENCHMARK(BM_FramesAfterBigGate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A trunk dug along a winding path, its wall mesh synced to the GPU after
 // every cut as a drawn frame does: bytes uploaded per cut against the whole
-// mesh, and how often the buffers were made anew.
+// mesh and against uploading from the first changed element to the end,
+// buffer writes per cut, what the syncs allocate, how often the whole mesh
+// went up and how often the buffers were made anew.
 void BM_WallUploadPerCut(benchmark::State& state) {
   auto ctx = Context(state);
   if (!ctx) return;
@@ -215,7 +217,8 @@ void BM_WallUploadPerCut(benchmark::State& state) {
   GpuMesh gpu;
   gpu.Sync(grid.edgeMesh);
   const uint64_t allocationsBefore = gpu.allocationCount();
-  double uploaded = 0, whole = 0;
+  double uploaded = 0, whole = 0, fromFirst = 0, writes = 0, wholeUploads = 0;
+  long long syncAllocs = 0;
   int64_t cuts = 0;
   float y = -0.3f, phase = 0;
   for (auto _ : state) {
@@ -229,16 +232,26 @@ void BM_WallUploadPerCut(benchmark::State& state) {
     });
     state.ResumeTiming();
     if (!cut) continue;
+    const long long at = bench::AllocationCount();
     gpu.Sync(grid.edgeMesh);
+    syncAllocs += bench::AllocationCount() - at;
     const GpuMesh::Upload& u = gpu.lastUpload();
+    const size_t n = grid.edgeMesh.vertices.size(), t = grid.edgeMesh.triangles.size();
     uploaded += static_cast<double>(u.vertexCount * 8 * sizeof(float) + u.indexCount * sizeof(uint32_t));
-    whole += static_cast<double>(grid.edgeMesh.vertices.size() * 8 * sizeof(float) +
-                                 grid.edgeMesh.triangles.size() * sizeof(uint32_t));
+    whole += static_cast<double>(n * 8 * sizeof(float) + t * sizeof(uint32_t));
+    fromFirst += static_cast<double>((n - std::min(n, u.firstVertex)) * 8 * sizeof(float) +
+                                     (t - std::min(t, u.firstIndex)) * sizeof(uint32_t));
+    writes += u.ranges;
+    wholeUploads += u.whole;
     ++cuts;
   }
   const double n = static_cast<double>(std::max<int64_t>(1, cuts));
   state.counters["uploaded_bytes"] = uploaded / n;
+  state.counters["from_first_change_bytes"] = fromFirst / n;
   state.counters["whole_mesh_bytes"] = whole / n;
+  state.counters["buffer_writes"] = writes / n;
+  state.counters["allocs_sync"] = static_cast<double>(syncAllocs) / n;
+  state.counters["whole_uploads"] = wholeUploads;
   state.counters["reallocations"] = static_cast<double>(gpu.allocationCount() - allocationsBefore);
   state.counters["cuts"] = static_cast<double>(cuts);
 }

@@ -1,6 +1,7 @@
 #include "engine/render/GpuMesh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/render/Gl.h"
@@ -28,12 +29,11 @@ std::vector<uint32_t>& IndexScratch() {
   return scratch;
 }
 
-// Interleaves vertices [from, n) into the scratch.
-const std::vector<float>& Interleave(const Mesh& mesh, size_t from) {
-  const size_t n = mesh.vertices.size();
+// Interleaves vertices [from, to) into the scratch.
+const std::vector<float>& Interleave(const Mesh& mesh, size_t from, size_t to) {
   std::vector<float>& out = VertexScratch();
-  out.assign((n - from) * 8, 0.0f);
-  for (size_t i = from; i < n; ++i) {
+  out.assign((to - from) * 8, 0.0f);
+  for (size_t i = from; i < to; ++i) {
     float* v = &out[(i - from) * 8];
     v[0] = mesh.vertices[i].x, v[1] = mesh.vertices[i].y, v[2] = mesh.vertices[i].z;
     if (i < mesh.uv.size()) v[3] = mesh.uv[i].x, v[4] = mesh.uv[i].y;
@@ -45,6 +45,26 @@ const std::vector<float>& Interleave(const Mesh& mesh, size_t from) {
 // Room a buffer of often-changed data gets past its contents, so growing a
 // little (a cut adds ring points) keeps the buffer.
 size_t WithHeadroom(size_t bytes) { return bytes + bytes / 2 + 1024; }
+
+// Makes `buffer` `bytes` big keeping its first `keep` bytes, copying on the
+// GPU: a mesh that outgrows its buffers need not go up whole.
+void GrowKeeping(GLuint buffer, size_t keep, size_t bytes) {
+  GLuint saved = 0;
+  if (keep > 0) {
+    glGenBuffers(1, &saved);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, saved);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(keep), nullptr, GL_STREAM_COPY);
+  }
+  glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+  if (keep > 0) glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(keep));
+  glBufferData(GL_COPY_READ_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+  if (keep > 0) {
+    glCopyBufferSubData(GL_COPY_WRITE_BUFFER, GL_COPY_READ_BUFFER, 0, 0, static_cast<GLsizeiptr>(keep));
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    glDeleteBuffers(1, &saved);
+  }
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+}
 }  // namespace
 
 bool GpuMesh::Sync(const Mesh& mesh) {
@@ -76,33 +96,66 @@ bool GpuMesh::SyncChangedRange(const Mesh& mesh) {
   // Only a buffer holding every triangle of the last state keeps its indices
   // where the mesh has them.
   if (!mesh.frequentUpdates || !complete_) return false;
-  size_t fromVertex = 0, fromIndex = 0;
-  if (!mesh.UnchangedBefore(version_, fromVertex, fromIndex)) return false;
   const size_t n = mesh.vertices.size(), t = mesh.triangles.size();
-  if (t % 3 != 0 || fromIndex % 3 != 0 || fromVertex > n || fromIndex > t) return false;
-  if (n * 8 * sizeof(float) > vertexCapacity_ || t * sizeof(uint32_t) > indexCapacity_) return false;
+  if (t % 3 != 0) return false;
+  // Unchanged indices were checked against the old vertex count only.
+  if (n < vertexCount_) return false;
+  // Kept between calls for their size; GL runs on one thread.
+  static Mesh::RangeList vertexRanges, indexRanges;
+  vertexRanges.size = indexRanges.size = 0;
+  if (!mesh.ChangedSince(version_, vertexRanges, indexRanges)) return false;
+  // What lies past the synced contents is new whether or not it was named.
+  vertexRanges.Add({static_cast<uint32_t>(vertexCount_), Mesh::kToEnd});
+  indexRanges.Add({static_cast<uint32_t>(sourceIndexCount_), Mesh::kToEnd});
+  vertexRanges.Normalize(n, Mesh::kMaxRanges);
+  indexRanges.Normalize(t, Mesh::kMaxRanges);
   // Indices past the vertex array would read outside the buffer on the GPU.
-  const uint32_t* changed = mesh.triangles.data() + fromIndex;
-  const size_t changedCount = t - fromIndex;
-  if (std::any_of(changed, changed + changedCount, [n](uint32_t i) { return i >= n; })) return false;
-  const std::vector<float>& interleaved = Interleave(mesh, fromVertex);
-  if (!interleaved.empty()) {
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(fromVertex * 8 * sizeof(float)),
+  for (size_t r = 0; r < indexRanges.size; ++r) {
+    const uint32_t* from = mesh.triangles.data() + indexRanges.items[r].begin;
+    const uint32_t* to = mesh.triangles.data() + indexRanges.items[r].end;
+    if (std::any_of(from, to, [n](uint32_t i) { return i >= n; })) return false;
+  }
+  Upload upload{n, 0, t, 0, false, 0, false};
+  // Outgrown buffers are made anew around what they hold.
+  const size_t vbytes = n * 8 * sizeof(float), ibytes = t * sizeof(uint32_t);
+  if (vbytes > vertexCapacity_) {
+    vertexCapacity_ = WithHeadroom(vbytes);
+    GrowKeeping(vao_.vertexBuffer(), vertexCount_ * 8 * sizeof(float), vertexCapacity_);
+    upload.reallocated = true;
+  }
+  if (ibytes > indexCapacity_) {
+    indexCapacity_ = WithHeadroom(ibytes);
+    GrowKeeping(vao_.indexBuffer(), static_cast<size_t>(indexCount_) * sizeof(uint32_t), indexCapacity_);
+    upload.reallocated = true;
+  }
+  if (upload.reallocated) ++allocations_;
+  for (size_t r = 0; r < vertexRanges.size; ++r) {
+    const Mesh::Range range = vertexRanges.items[r];
+    const std::vector<float>& interleaved = Interleave(mesh, range.begin, range.end);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(range.begin * 8 * sizeof(float)),
                     static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data());
+    upload.firstVertex = std::min<size_t>(upload.firstVertex, range.begin);
+    upload.vertexCount += range.end - range.begin;
+    ++upload.ranges;
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vao_.indexBuffer());
-  if (changedCount > 0) {
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(fromIndex * sizeof(uint32_t)),
-                    static_cast<GLsizeiptr>(changedCount * sizeof(uint32_t)), changed);
+  for (size_t r = 0; r < indexRanges.size; ++r) {
+    const Mesh::Range range = indexRanges.items[r];
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(range.begin * sizeof(uint32_t)),
+                    static_cast<GLsizeiptr>((range.end - range.begin) * sizeof(uint32_t)),
+                    mesh.triangles.data() + range.begin);
+    upload.firstIndex = std::min<size_t>(upload.firstIndex, range.begin);
+    upload.indexCount += range.end - range.begin;
+    ++upload.ranges;
   }
   indexCount_ = static_cast<int>(t);
-  lastUpload_ = Upload{fromVertex, n - fromVertex, fromIndex, t - fromIndex, false};
+  lastUpload_ = upload;
   return true;
 }
 
 void GpuMesh::SyncWhole(const Mesh& mesh) {
   const size_t n = mesh.vertices.size();
-  const std::vector<float>& interleaved = Interleave(mesh, 0);
+  const std::vector<float>& interleaved = Interleave(mesh, 0, n);
   // Indices past the vertex array would read outside the buffer on the GPU.
   std::vector<uint32_t>& indices = IndexScratch();
   indices.clear();
@@ -130,7 +183,28 @@ void GpuMesh::SyncWhole(const Mesh& mesh) {
   if (ibytes) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), indices.data());
   indexCount_ = static_cast<int>(indices.size());
   if (reallocated) ++allocations_;
-  lastUpload_ = Upload{0, n, 0, indices.size(), reallocated};
+  lastUpload_ = Upload{0, n, 0, indices.size(), reallocated, 2, true};
+}
+
+bool GpuMesh::ReadBack(std::vector<float>& vertices, std::vector<uint32_t>& indices) const {
+  GraphicsContext* ctx = GraphicsContext::Current();
+  if (!ctx || !vao_.exists() || generation_ != ctx->generation()) return false;
+  const auto read = [](GLenum target, size_t bytes, void* out) {
+    if (bytes == 0) return true;
+    const void* mapped = glMapBufferRange(target, 0, static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
+    if (!mapped) return false;
+    std::memcpy(out, mapped, bytes);
+    return glUnmapBuffer(target) == GL_TRUE;
+  };
+  vertices.resize(vertexCount_ * 8);
+  indices.resize(static_cast<size_t>(indexCount_));
+  glBindVertexArray(vao_.id());
+  glBindBuffer(GL_ARRAY_BUFFER, vao_.vertexBuffer());
+  bool ok = read(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vao_.indexBuffer());
+  ok = read(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data()) && ok;
+  glBindVertexArray(0);
+  return ok;
 }
 
 void GpuMesh::Draw() const {

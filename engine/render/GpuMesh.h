@@ -1,9 +1,10 @@
 #pragma once
 // Device buffers of one engine::Mesh: interleaved position/uv/normal and
 // 32-bit indices. Sync() re-uploads only when the mesh's version moved, and
-// of an often-changed mesh (frequentUpdates) only the part past the offsets
-// it was touched from, into the buffers it already has.
+// of an often-changed mesh (frequentUpdates) only the ranges it was touched
+// in, into the buffers it already has.
 #include <cstdint>
+#include <vector>
 
 #include "engine/Mesh.h"
 #include "engine/render/VertexArray.h"
@@ -37,20 +38,27 @@ class GpuMesh {
   int indexCount() const { return indexCount_; }
   uint64_t uploadCount() const { return uploads_; }
   uint64_t syncedVersion() const { return version_; }
-  // What the last Sync that uploaded wrote (vertices and indices from where,
-  // how many) and whether it had to make the buffers anew.
+  // What the last Sync that uploaded wrote: the lowest vertex and index it
+  // wrote and how many of each in all, whether it had to make the buffers
+  // anew, in how many buffer writes, and whether it sent the whole mesh.
   struct Upload {
     size_t firstVertex = 0, vertexCount = 0;
     size_t firstIndex = 0, indexCount = 0;
     bool reallocated = false;
+    int ranges = 0;
+    bool whole = false;
   };
   const Upload& lastUpload() const { return lastUpload_; }
   // Uploads that made the buffers anew.
   uint64_t allocationCount() const { return allocations_; }
+  // The synced buffers' contents as the GPU holds them (interleaved
+  // position/uv/normal, the drawn indices), for checking partial uploads;
+  // false without this mesh's context.
+  bool ReadBack(std::vector<float>& vertices, std::vector<uint32_t>& indices) const;
 
  private:
   void Release();
-  // Rewrites the changed part in place; false when the whole must go up.
+  // Rewrites the changed ranges in place; false when the whole must go up.
   bool SyncChangedRange(const Mesh& mesh);
   void SyncWhole(const Mesh& mesh);
 

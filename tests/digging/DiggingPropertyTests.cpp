@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 
 #include <geos_c.h>
 
@@ -217,26 +218,82 @@ TEST_P(SeededCuts, PatchedWallMeshDrawsWhatAFullJoinDraws) {
   }
 }
 
-// A cut rewrites its cells' slots and moves a cell that outgrew its slot to
-// the end; the part of the mesh before the reported offsets stays as it was.
-TEST(PatchedWallMesh, ReportsTheFirstRewrittenOffsets) {
-  TrunkGrid grid = MakeGrid(0.5f, 6, 6);
+// Whether every element that differs between the two arrays, or is new in
+// `after`, lies in one of the ranges; names the first one that does not.
+template <class T>
+std::string UncoveredChange(const std::vector<T>& before, const std::vector<T>& after,
+                            const std::vector<engine::Mesh::Range>& ranges) {
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i < before.size() && before[i] == after[i]) continue;
+    const bool covered = std::any_of(ranges.begin(), ranges.end(), [i](const engine::Mesh::Range& r) {
+      return r.begin <= i && i < r.end;
+    });
+    if (!covered) return "element " + std::to_string(i) + " changed outside the ranges";
+  }
+  return "";
+}
+
+// Every cut names the ranges it rewrote: every changed or new element lies in
+// them, and they hold no more than the slots of the cells under the cut (not
+// everything after the first of them). The mesh carries the same ranges to
+// its renderer.
+TEST_P(SeededCuts, PatchedWallMeshNamesEveryRangeItRewrote) {
+  TrunkGrid grid = MakeGrid(0.5f, 7, 9);
   DigToolShape tool;
-  CutCircle(grid, tool, engine::Vector2(2.2f, 2.2f), ClipType::Sub);
-  const engine::Mesh before = grid.edgeMesh;
-  CutCircle(grid, tool, engine::Vector2(2.6f, 2.6f), ClipType::Sub);
-  const TrunkGrid::EdgeMeshChange& change = grid.lastEdgeMeshChange();
-  ASSERT_TRUE(change.changed);
-  ASSERT_LE(change.firstVertex, before.vertices.size());
-  ASSERT_LE(change.firstIndex, before.triangles.size());
-  EXPECT_TRUE(std::equal(before.vertices.begin(), before.vertices.begin() + change.firstVertex, grid.edgeMesh.vertices.begin()));
-  EXPECT_TRUE(std::equal(before.triangles.begin(), before.triangles.begin() + change.firstIndex, grid.edgeMesh.triangles.begin()));
-  for (uint32_t i : grid.edgeMesh.triangles) ASSERT_LT(i, grid.edgeMesh.vertices.size());
-  // The mesh tells its renderer the same, which then uploads only the rest.
-  size_t fromVertex = 0, fromIndex = 0;
-  EXPECT_TRUE(grid.edgeMesh.UnchangedBefore(before.version(), fromVertex, fromIndex));
-  EXPECT_EQ(fromVertex, change.firstVertex);
-  EXPECT_EQ(fromIndex, change.firstIndex);
+  int partial = 0;
+  for (const Cut& c : RandomCuts(GetParam() + 2000u, 80, 0.0f, 0.0f, grid.width, grid.height)) {
+    const TrunkGrid before = grid;
+    // A move too short to cut runs no cut at all.
+    if (Apply(grid, tool, c).empty()) continue;
+    const TrunkGrid::EdgeMeshChange& change = grid.lastEdgeMeshChange();
+    if (!change.changed) {
+      EXPECT_EQ(grid.edgeMesh.version(), before.edgeMesh.version());
+      continue;
+    }
+    if (change.whole) continue;
+    ++partial;
+    const engine::Mesh& was = before.edgeMesh;
+    const engine::Mesh& now = grid.edgeMesh;
+    ASSERT_EQ(UncoveredChange(was.vertices, now.vertices, change.vertices), "");
+    ASSERT_EQ(UncoveredChange(was.uv, now.uv, change.vertices), "");
+    ASSERT_EQ(UncoveredChange(was.normals, now.normals, change.vertices), "");
+    ASSERT_EQ(UncoveredChange(was.triangles, now.triangles, change.indices), "");
+    for (uint32_t i : now.triangles) ASSERT_LT(i, now.vertices.size());
+
+    // Bound: each cell under the cut rewrites at most a slot with its spare
+    // room, plus its old triangles when it moved.
+    const Vector2 to = c.capsule ? c.to : c.from, r(0.5f * c.diameter);
+    ClipBounds bounds;
+    bounds.lowerPoint = glm::min(c.from, to) - r;
+    bounds.upperPoint = glm::max(c.from, to) + r;
+    TrunkGrid::CellRange cells;
+    ASSERT_TRUE(grid.FindCellRange(bounds, cells));
+    size_t vertexBound = 0, indexBound = 0;
+    for (int x = cells.x0; x <= cells.x1; ++x) {
+      for (int y = cells.y0; y <= cells.y1; ++y) {
+        const size_t v = grid.Block(x, y).subVertices.size();
+        const size_t room = v + std::max<size_t>(16, v / 2);
+        vertexBound += room;
+        indexBound += 3 * room + before.Block(x, y).subTriangles.size();
+      }
+    }
+    size_t vertices = 0, indices = 0;
+    for (const auto& r : change.vertices) vertices += r.end - r.begin;
+    for (const auto& r : change.indices) indices += r.end - r.begin;
+    EXPECT_LE(vertices, vertexBound);
+    EXPECT_LE(indices, indexBound);
+
+    engine::Mesh::RangeList vertexRanges, indexRanges;
+    ASSERT_TRUE(now.ChangedSince(was.version(), vertexRanges, indexRanges));
+    if (change.vertices.size() <= engine::Mesh::kMaxRanges) {
+      ASSERT_EQ(vertexRanges.size, change.vertices.size());
+      for (size_t k = 0; k < vertexRanges.size; ++k) {
+        EXPECT_EQ(vertexRanges.items[k].begin, change.vertices[k].begin);
+        EXPECT_EQ(vertexRanges.items[k].end, change.vertices[k].end);
+      }
+    }
+  }
+  EXPECT_GT(partial, 40) << "most cuts patch the mesh in place";
 
   // A cut whose cells the shape rejects rewrites nothing.
   tool.touchPhase = TouchPhase::Stationary;

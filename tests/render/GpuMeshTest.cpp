@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "GpuTest.h"
 #include "engine/Material.h"
@@ -97,30 +98,104 @@ TEST_F(GpuMeshTest, TwoTouchesBetweenDrawsUploadBothRanges) {
   mesh.TouchFrom(12, 18);
   const Image partial = DrawWith(mesh, gpu);
   EXPECT_EQ(gpu.lastUpload().firstVertex, 12u);
+  EXPECT_EQ(gpu.lastUpload().vertexCount, 20u) << "the overlap of the two goes up once";
   EXPECT_EQ(partial.pixels(), Fresh(mesh).pixels());
 }
 
+// Named ranges go up alone: only the touched quads' vertices and indices,
+// one buffer write per run of neighbours; more runs than a change keeps are
+// merged across their smallest gaps and still draw as a fresh upload.
+TEST_F(GpuMeshTest, OnlyTheTouchedRangesGoUp) {
+  struct Case {
+    const char* what;
+    std::vector<int> quads;  // moved and touched, one range each
+    size_t expectVertices;   // uploaded in all
+    int expectWrites;
+  };
+  std::vector<int> everyOther;
+  for (int q = 0; q < 40; q += 2) everyOther.push_back(q);
+  const Case cases[] = {
+      {"one quad", {5}, 4, 2},
+      {"two apart", {1, 6}, 8, 4},
+      {"neighbours join", {3, 4}, 8, 2},
+      // 20 runs, 16 kept: four gaps of one quad each are uploaded too.
+      {"more runs than kept", everyOther, 96, 2 * static_cast<int>(Mesh::kMaxRanges)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mesh mesh = Strip(40);
+    GpuMesh gpu;
+    DrawWith(mesh, gpu);
+    std::vector<Mesh::Range> vertexRanges, indexRanges;
+    for (int q : c.quads) {
+      MoveQuad(mesh, q, 0.1f);
+      const auto v = static_cast<uint32_t>(q * 4), i = static_cast<uint32_t>(q * 6);
+      vertexRanges.push_back({v, v + 4});
+      indexRanges.push_back({i, i + 6});
+    }
+    mesh.TouchRanges(vertexRanges.data(), vertexRanges.size(), indexRanges.data(), indexRanges.size());
+    const Image partial = DrawWith(mesh, gpu);
+    EXPECT_EQ(gpu.lastUpload().vertexCount, c.expectVertices);
+    EXPECT_EQ(gpu.lastUpload().indexCount, c.expectVertices / 4 * 6);
+    EXPECT_EQ(gpu.lastUpload().firstVertex, static_cast<size_t>(c.quads.front()) * 4);
+    EXPECT_EQ(gpu.lastUpload().ranges, c.expectWrites);
+    EXPECT_FALSE(gpu.lastUpload().reallocated);
+    EXPECT_EQ(partial.pixels(), Fresh(mesh).pixels());
+  }
+}
+
+// Outgrown buffers are made anew around what they held: only the new and
+// the named parts go up, whether or not the new part was named.
 TEST_F(GpuMeshTest, GrowingPastTheBufferMakesItAnewWithRoomToSpare) {
-  Mesh mesh = Strip(4);
-  GpuMesh gpu;
-  DrawWith(mesh, gpu);
-  const uint64_t allocations = gpu.allocationCount();
-  Mesh bigger = Strip(64);
-  mesh.vertices = bigger.vertices;
-  mesh.uv = bigger.uv;
-  mesh.normals = bigger.normals;
-  mesh.triangles = bigger.triangles;
-  mesh.TouchFrom(16, 24);
-  const Image grown = DrawWith(mesh, gpu);
-  EXPECT_TRUE(gpu.lastUpload().reallocated);
-  EXPECT_EQ(gpu.allocationCount(), allocations + 1);
-  EXPECT_EQ(grown.pixels(), Fresh(mesh).pixels());
-  // One more quad's worth of change now fits the new room.
-  MoveQuad(mesh, 63, 0.1f);
-  mesh.TouchFrom(63 * 4, 63 * 6);
-  DrawWith(mesh, gpu);
-  EXPECT_FALSE(gpu.lastUpload().reallocated);
-  EXPECT_EQ(gpu.lastUpload().firstVertex, 63u * 4);
+  struct Case {
+    const char* what;
+    bool nameTheNewQuads;  // TouchFrom the first new quad, or name only quad 1
+    size_t expectVertices;
+  };
+  const Case cases[] = {
+      {"new quads named", true, 240},
+      {"only an old quad named", false, 244},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mesh mesh = Strip(4);
+    GpuMesh gpu;
+    DrawWith(mesh, gpu);
+    const uint64_t allocations = gpu.allocationCount();
+    // 60 more quads after the first 4, which stay as they are.
+    const Mesh bigger = Strip(64);
+    mesh.vertices.insert(mesh.vertices.end(), bigger.vertices.begin() + 16, bigger.vertices.end());
+    mesh.uv.insert(mesh.uv.end(), bigger.uv.begin() + 16, bigger.uv.end());
+    mesh.normals.insert(mesh.normals.end(), bigger.normals.begin() + 16, bigger.normals.end());
+    mesh.triangles.insert(mesh.triangles.end(), bigger.triangles.begin() + 24, bigger.triangles.end());
+    if (c.nameTheNewQuads) {
+      mesh.TouchFrom(16, 24);
+    } else {
+      MoveQuad(mesh, 1, 0.1f);
+      const Mesh::Range v{4, 8}, i{6, 12};
+      mesh.TouchRanges(&v, 1, &i, 1);
+    }
+    const Image grown = DrawWith(mesh, gpu);
+    EXPECT_TRUE(gpu.lastUpload().reallocated);
+    EXPECT_FALSE(gpu.lastUpload().whole);
+    EXPECT_EQ(gpu.lastUpload().vertexCount, c.expectVertices);
+    EXPECT_EQ(gpu.allocationCount(), allocations + 1);
+    EXPECT_EQ(grown.pixels(), Fresh(mesh).pixels());
+    std::vector<float> vertices, freshVertices;
+    std::vector<uint32_t> indices, freshIndices;
+    GpuMesh fresh;
+    fresh.Sync(mesh);
+    ASSERT_TRUE(gpu.ReadBack(vertices, indices));
+    ASSERT_TRUE(fresh.ReadBack(freshVertices, freshIndices));
+    EXPECT_EQ(vertices, freshVertices) << "the old part survives the new buffer";
+    EXPECT_EQ(indices, freshIndices);
+    // One more quad's worth of change now fits the new room.
+    MoveQuad(mesh, 63, 0.1f);
+    mesh.TouchFrom(63 * 4, 63 * 6);
+    DrawWith(mesh, gpu);
+    EXPECT_FALSE(gpu.lastUpload().reallocated);
+    EXPECT_EQ(gpu.lastUpload().firstVertex, 63u * 4);
+  }
 }
 
 TEST_F(GpuMeshTest, AnIndexPastTheVerticesFallsBackToAWholeCheckedUpload) {
