@@ -298,6 +298,18 @@ void Physics::DropForgotten() {
 }
 
 namespace {
+// A crowd's components lie all over the heap and a step reads a few bytes
+// of each: asking for them some items ahead hides most of the wait.
+constexpr size_t kAhead = 8;
+void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+  __builtin_prefetch(static_cast<const char*>(p) + 64);
+#else
+  (void)p;
+#endif
+}
+
 void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Collider& c, BoxMemo& memo, ColliderShape& shape, Vector3& min,
                Vector3& max) {
   if (sphere) {
@@ -446,6 +458,7 @@ void Physics::Step(float) {
   walls_.clear();
   touching_.clear();
   for (size_t ki = 0; ki < known_.size(); ++ki) {
+    if (ki + kAhead < known_.size()) Prefetch(known_[ki + kAhead].c);
     const Known& k = known_[ki];
     Collider* c = k.c;
     if (!c->isActiveAndEnabled()) continue;
@@ -463,7 +476,9 @@ void Physics::Step(float) {
   }
 
   // Requested moves first, so contacts are measured at the new positions.
-  for (Rigidbody* rb : bodies_) {
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    if (i + kAhead < bodies_.size()) Prefetch(bodies_[i + kAhead]);
+    Rigidbody* rb = bodies_[i];
     if (!rb->hasTarget_) continue;
     rb->hasTarget_ = false;
     if (!rb->isActiveAndEnabled()) continue;
@@ -474,6 +489,7 @@ void Physics::Step(float) {
     if (e.body) TakeShape(e.sphere, e.box, *e.c, state_[e.known].memo, e.shape, e.min, e.max);
   memberShapes_.resize(members_.size());
   for (size_t i = 0; i < members_.size(); ++i) {
+    if (i + kAhead < members_.size()) Prefetch(&members_[i + kAhead].go->transform());
     Member& m = members_[i];
     const Known& k = known_[m.known];
     TakeShape(k.sphere, k.box, *m.c, state_[m.known].memo, memberShapes_[i], m.min, m.max);
