@@ -12,10 +12,6 @@ namespace {
 constexpr std::uint32_t kMaxCellsPerItem = 64;
 }  // namespace
 
-bool ContactGrid::Finite(const Vector3& min, const Vector3& max) {
-  return std::isfinite(min.x) && std::isfinite(min.z) && std::isfinite(max.x) && std::isfinite(max.z);
-}
-
 void ContactGrid::Build(float cell) {
   big_.clear();
   cellStart_.clear();
@@ -23,6 +19,16 @@ void ContactGrid::Build(float cell) {
   seen_.assign(items_.size(), 0);
   stamp_ = 0;
   nx_ = nz_ = 0;
+  const float inf = std::numeric_limits<float>::infinity();
+  bounds_ = {Vector3(std::numeric_limits<float>::max()), Vector3(-std::numeric_limits<float>::max())};
+  for (const Item& it : items_) {
+    if (glm::any(glm::isnan(it.min)) || glm::any(glm::isnan(it.max))) {
+      bounds_ = {Vector3(-inf), Vector3(inf)};
+      break;
+    }
+    bounds_.min = glm::min(bounds_.min, it.min);
+    bounds_.max = glm::max(bounds_.max, it.max);
+  }
   float loX = std::numeric_limits<float>::max(), hiX = -loX, loZ = loX, hiZ = -loX;
   for (const Item& it : items_) {
     if (!Finite(it.min, it.max)) continue;

@@ -5,7 +5,9 @@
 // a handful of cells, or with bounds that are not finite, is looked at by
 // every query instead of filling the grid.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/Math.h"
@@ -28,6 +30,8 @@ class ContactGrid {
   // three axes, touching included; the order is that of the cells.
   template <class F>
   void Query(const Vector3& min, const Vector3& max, F&& f) {
+    // Most queries of a crowd fall beside everything the grid holds.
+    if (!Touches(bounds_, min, max)) return;
     for (std::uint32_t i : big_)
       if (Touches(items_[i], min, max)) f(static_cast<size_t>(i));
     if (cellStart_.empty()) return;
@@ -63,7 +67,9 @@ class ContactGrid {
   static bool Touches(const Item& a, const Vector3& min, const Vector3& max) {
     return !(a.min.x > max.x || min.x > a.max.x || a.min.y > max.y || min.y > a.max.y || a.min.z > max.z || min.z > a.max.z);
   }
-  static bool Finite(const Vector3& min, const Vector3& max);
+  static bool Finite(const Vector3& min, const Vector3& max) {
+    return std::isfinite(min.x) && std::isfinite(min.z) && std::isfinite(max.x) && std::isfinite(max.z);
+  }
   // The cell of coordinate v, clamped into the grid: a box beyond the edge
   // shares the edge cells, which only costs a test.
   static int Cell(float v, float origin, float inv, int n) {
@@ -74,6 +80,8 @@ class ContactGrid {
   }
 
   std::vector<Item> items_;
+  // Around every item, or everywhere when an item's bounds are not numbers.
+  Item bounds_{Vector3(std::numeric_limits<float>::max()), Vector3(-std::numeric_limits<float>::max())};
   std::vector<std::uint32_t> big_;
   std::vector<std::uint32_t> cellStart_;  // per cell, where its items start in cellItems_; one more at the end
   std::vector<std::uint32_t> cellItems_;

@@ -271,25 +271,18 @@ void Physics::RefreshLists() {
   // ones) stays with it. A new collider at a destroyed one's address takes
   // that over harmlessly: both are checked against its own matrix and bounds.
   oldKnown_.swap(known_);
+  oldState_.swap(state_);
   byPointer_.resize(oldKnown_.size());
   for (size_t i = 0; i < byPointer_.size(); ++i) byPointer_[i] = i;
   const std::less<const Collider*> before;
   std::sort(byPointer_.begin(), byPointer_.end(), [&](size_t x, size_t y) { return before(oldKnown_[x].c, oldKnown_[y].c); });
   known_.clear();
+  state_.clear();
   for (Collider* c : colliders_) {
-    Known k{c, detail::ComponentAs<const SphereCollider>(c), detail::ComponentAs<const BoxCollider>(c), c->attachedRigidbody(), {}};
+    known_.push_back({c, detail::ComponentAs<const SphereCollider>(c), detail::ComponentAs<const BoxCollider>(c), c->attachedRigidbody()});
     const auto it = std::lower_bound(byPointer_.begin(), byPointer_.end(), c, [&](size_t x, const Collider* p) { return before(oldKnown_[x].c, p); });
-    if (it != byPointer_.end() && oldKnown_[*it].c == c) {
-      const Known& o = oldKnown_[*it];
-      k.memo = o.memo;
-      k.seen = o.seen;
-      k.lastMin = o.lastMin;
-      k.lastMax = o.lastMax;
-      k.fixedItem = o.fixedItem;
-      k.fixedMin = o.fixedMin;
-      k.fixedMax = o.fixedMax;
-    }
-    known_.push_back(k);
+    if (it != byPointer_.end() && oldKnown_[*it].c == c) state_.push_back(oldState_[*it]);
+    else state_.emplace_back();
   }
 }
 
@@ -297,15 +290,31 @@ void Physics::DropForgotten() {
   if (forgotten_.empty()) return;
   std::sort(forgotten_.begin(), forgotten_.end());
   auto gone = [&](const Component* c) { return std::binary_search(forgotten_.begin(), forgotten_.end(), c); };
+  const size_t had = contacts_.size();
   contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), [&](const Contact& p) { return gone(p.a) || gone(p.b); }),
                   contacts_.end());
+  if (contacts_.size() != had) contactsAsFound_ = false;
   forgotten_.clear();
 }
 
 namespace {
+// A crowd's components lie all over the heap and a step reads a few bytes
+// of each: asking for them some items ahead hides most of the wait.
+constexpr size_t kAhead = 8;
+void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+  __builtin_prefetch(static_cast<const char*>(p) + 64);
+#else
+  (void)p;
+#endif
+}
+
 void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Collider& c, BoxMemo& memo, ColliderShape& shape, Vector3& min,
                Vector3& max) {
   if (sphere) {
+    // Only what a sphere uses: the shape may be kept from another kind.
+    shape.sphere = true;
     shape.c = sphere->worldCenter();
     shape.r = sphere->worldRadius();
     min = shape.c - Vector3(shape.r);
@@ -351,9 +360,9 @@ void Physics::FindPairs() {
   // hold everything but the crowd, whose members never pair with each other.
   ++step_;
   bool settled = false;
-  for (size_t i : others_) {
+  for (size_t i = 0; i < live_.size(); ++i) {
     Entry& e = live_[i];
-    Known& k = known_[e.known];
+    KnownState& k = state_[e.known];
     const bool still = k.seen && e.min == k.lastMin && e.max == k.lastMax;
     k.seen = true;
     k.lastMin = e.min;
@@ -374,13 +383,13 @@ void Physics::FindPairs() {
   if (settled) {
     // Every collider without a body goes in; one that still moves leaves
     // again at its next step, at the cost of a test.
-    for (Known& k : known_) k.fixedItem = kNone;
+    for (KnownState& k : state_) k.fixedItem = kNone;
     fixed_.Clear();
     fixedEntry_.clear();
-    for (size_t i : others_) {
+    for (size_t i = 0; i < live_.size(); ++i) {
       Entry& e = live_[i];
       if (e.body) continue;
-      Known& k = known_[e.known];
+      KnownState& k = state_[e.known];
       k.fixedItem = fixed_.Add(e.min, e.max);
       k.fixedMin = e.min;
       k.fixedMax = e.max;
@@ -390,25 +399,25 @@ void Physics::FindPairs() {
     fixedStep_.assign(fixedEntry_.size(), step_);
     fixed_.Build(kGridCell);
   }
-  moving_.Clear();
-  movingEntry_.clear();
-  bool movingStatics = false;
-  for (size_t i : others_) {
+  movingBodies_.Clear();
+  movingStatics_.Clear();
+  movingBodyEntry_.clear();
+  movingStaticEntry_.clear();
+  for (size_t i = 0; i < live_.size(); ++i) {
     const Entry& e = live_[i];
     if (e.fixed) continue;
-    moving_.Add(e.min, e.max);
-    movingEntry_.push_back(i);
-    movingStatics = movingStatics || !e.body;
+    (e.body ? movingBodies_ : movingStatics_).Add(e.min, e.max);
+    (e.body ? movingBodyEntry_ : movingStaticEntry_).push_back(i);
   }
-  moving_.Build(kGridCell);
+  movingBodies_.Build(kGridCell);
+  movingStatics_.Build(kGridCell);
+  const bool movingStatics = movingStatics_.size() > 0;
 
   for (size_t i = 0; i < live_.size(); ++i) {
     const Entry& a = live_[i];
     if (!a.body) continue;
     auto pair = [&](size_t j) {
       const Entry& b = live_[j];
-      // Two bodies pair once, from the earlier; a crowd member not at all.
-      if (b.body && (a.crowd || j <= i)) return;
       if (!(a.trigger || b.trigger) || a.go == b.go) return;
       if (!ShapesOverlap(a.shape, a.sphere || a.box, b.shape, b.sphere || b.box)) return;
       now_.push_back(Key(a.c, b.c));
@@ -416,10 +425,25 @@ void Physics::FindPairs() {
     fixed_.Query(a.min, a.max, [&](size_t g) {
       if (fixedStep_[g] == step_) pair(fixedEntry_[g]);
     });
-    // A crowd member pairs with no body: with only bodies moving it has
-    // nothing to find there.
-    if (a.crowd && !movingStatics) continue;
-    moving_.Query(a.min, a.max, [&](size_t g) { pair(movingEntry_[g]); });
+    if (movingStatics) movingStatics_.Query(a.min, a.max, [&](size_t g) { pair(movingStaticEntry_[g]); });
+    // Two bodies pair once, from the earlier.
+    movingBodies_.Query(a.min, a.max, [&](size_t g) {
+      if (movingBodyEntry_[g] > i) pair(movingBodyEntry_[g]);
+    });
+  }
+  for (size_t i = 0; i < members_.size(); ++i) {
+    const Member& a = members_[i];
+    const Known& ka = known_[a.known];
+    auto pair = [&](size_t j) {
+      const Entry& b = live_[j];
+      if (!(a.trigger || b.trigger) || a.go == b.go) return;
+      if (!ShapesOverlap(memberShapes_[i], ka.sphere || ka.box, b.shape, b.sphere || b.box)) return;
+      now_.push_back(Key(a.c, b.c));
+    };
+    fixed_.Query(a.min, a.max, [&](size_t g) {
+      if (fixedStep_[g] == step_) pair(fixedEntry_[g]);
+    });
+    if (movingStatics) movingStatics_.Query(a.min, a.max, [&](size_t g) { pair(movingStaticEntry_[g]); });
   }
 }
 
@@ -430,25 +454,31 @@ void Physics::Step(float) {
   // colliders move with the bodies, so the others' shapes taken here hold
   // after the moves; the bodies' are taken after them.
   live_.clear();
-  others_.clear();
+  members_.clear();
   walls_.clear();
   touching_.clear();
   for (size_t ki = 0; ki < known_.size(); ++ki) {
+    if (ki + kAhead < known_.size()) Prefetch(known_[ki + kAhead].c);
     const Known& k = known_[ki];
     Collider* c = k.c;
     if (!c->isActiveAndEnabled()) continue;
     // A body on its way out no longer carries its colliders.
     const bool body = k.body && (!k.body->IsPendingDestroy() || c->attachedRigidbody());
-    Entry e{c, &c->gameObject(), ki, k.sphere, k.box, {}, {}, {}, body, c->isTrigger, body && !c->bodyContacts, false};
-    if (!body) TakeShape(k.sphere, k.box, *c, known_[e.known].memo, e.shape, e.min, e.max);
-    if (!e.crowd) others_.push_back(live_.size());
+    if (body && !c->bodyContacts) {
+      members_.push_back({Vector3(0), Vector3(0), c, &c->gameObject(), static_cast<std::uint32_t>(ki), c->isTrigger});
+      continue;
+    }
+    Entry e{c, &c->gameObject(), ki, k.sphere, k.box, {}, {}, {}, body, c->isTrigger, false};
+    if (!body) TakeShape(k.sphere, k.box, *c, state_[ki].memo, e.shape, e.min, e.max);
     live_.push_back(e);
     if (body || c->isTrigger) continue;
     walls_.push_back({c, e.shape, e.min, e.max});
   }
 
   // Requested moves first, so contacts are measured at the new positions.
-  for (Rigidbody* rb : bodies_) {
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    if (i + kAhead < bodies_.size()) Prefetch(bodies_[i + kAhead]);
+    Rigidbody* rb = bodies_[i];
     if (!rb->hasTarget_) continue;
     rb->hasTarget_ = false;
     if (!rb->isActiveAndEnabled()) continue;
@@ -456,7 +486,14 @@ void Physics::Step(float) {
     rb->transform().SetPosition(to);
   }
   for (Entry& e : live_)
-    if (e.body) TakeShape(e.sphere, e.box, *e.c, known_[e.known].memo, e.shape, e.min, e.max);
+    if (e.body) TakeShape(e.sphere, e.box, *e.c, state_[e.known].memo, e.shape, e.min, e.max);
+  memberShapes_.resize(members_.size());
+  for (size_t i = 0; i < members_.size(); ++i) {
+    if (i + kAhead < members_.size()) Prefetch(&members_[i + kAhead].go->transform());
+    Member& m = members_[i];
+    const Known& k = known_[m.known];
+    TakeShape(k.sphere, k.box, *m.c, state_[m.known].memo, memberShapes_[i], m.min, m.max);
+  }
 
   now_.clear();
   FindPairs();
@@ -464,6 +501,11 @@ void Physics::Step(float) {
   // against the wall.
   for (const auto& [body, wall] : touching_)
     if (body->isTrigger) now_.push_back(Key(body, wall));
+  // Most steps find what the step before found, in the same order: then the
+  // contacts stand as they are.
+  if (contactsAsFound_ && now_ == found_) return;
+  found_ = now_;
+  contactsAsFound_ = true;
   std::sort(now_.begin(), now_.end());
   now_.erase(std::unique(now_.begin(), now_.end()), now_.end());
   exits_.clear();

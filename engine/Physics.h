@@ -151,12 +151,17 @@ class Physics {
   // pass for a whole crowd instead of one per member.
   std::vector<const Component*> forgotten_;
   // The colliders and bodies of the world, taken again only when its objects
-  // change; the rigid body found for each collider with it.
+  // change; the rigid body found for each collider with it. A step reads
+  // this of every collider; what only the few outside a crowd need is kept
+  // apart, so a crowd's walk stays in a small array.
   struct Known {
     Collider* c;
     const SphereCollider* sphere;
     const BoxCollider* box;
     Rigidbody* body;
+  };
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  struct KnownState {
     BoxMemo memo;
     // Its bounds at the last step it took part in, and its item in the
     // grid of standing colliders with the bounds it went in with.
@@ -165,8 +170,8 @@ class Physics {
     size_t fixedItem = kNone;
     Vector3 fixedMin{0}, fixedMax{0};
   };
-  static constexpr size_t kNone = static_cast<size_t>(-1);
   std::vector<Known> known_, oldKnown_;
+  std::vector<KnownState> state_, oldState_;
   std::vector<size_t> byPointer_;
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
@@ -181,31 +186,47 @@ class Physics {
     const BoxCollider* box;
     ColliderShape shape;
     Vector3 min, max;
-    bool body, trigger, crowd;
+    bool body, trigger;
     bool fixed;  // found through the grid of standing colliders
+  };
+  // A crowd member (a body collider with bodyContacts off): it only asks
+  // the grids for colliders without a body, and nothing asks for it. Its
+  // shape is apart from what the search reads of every member.
+  struct Member {
+    Vector3 min, max;
+    Collider* c;
+    const GameObject* go;
+    std::uint32_t known;
+    bool trigger;
   };
   struct Wall {
     Collider* c;
     ColliderShape shape;
     Vector3 min, max;
   };
-  std::vector<Entry> live_;
-  std::vector<size_t> others_;  // the entries of live_ not in a crowd, in order: the few the grids hold
+  std::vector<Entry> live_;  // the colliders not in a crowd: the few the grids hold
+  std::vector<Member> members_;
+  std::vector<ColliderShape> memberShapes_;
   std::vector<Wall> walls_;
   std::vector<std::pair<Collider*, ColliderShape>> bodyShapes_;
   std::vector<size_t> nearWalls_;
   std::vector<std::pair<Collider*, Collider*>> touching_;
-  std::vector<Contact> now_, exits_, enters_;
+  std::vector<Contact> now_, found_, exits_, enters_;
+  // found_ holds the pairs of the last step in the order they were found;
+  // contacts_ is them sorted unless a removal has taken some out since.
+  bool contactsAsFound_ = false;
   std::vector<GameObject*> deliverTargets_;
   std::vector<Component*> deliverComps_;
   // Colliders without a body that stand where they stood a step before go
   // into a grid kept across steps; it is built again only when one more
   // comes to rest. A kept item whose collider moved, or is off, is skipped.
-  // The rest (bodies, moving colliders) go into a grid made every step.
-  ContactGrid fixed_, moving_;
+  // The rest go into grids made every step: moving bodies, and moving
+  // colliders without a body (all a crowd member can pair with there).
+  ContactGrid fixed_, movingBodies_, movingStatics_;
   std::vector<std::uint64_t> fixedStep_;    // per kept item, the last step it was checked where it went in
   std::vector<size_t> fixedEntry_;          // per kept item, its entry in live_ in that step
-  std::vector<size_t> movingEntry_;         // per moving item, its entry in live_
+  std::vector<size_t> movingBodyEntry_;     // per moving body item, its entry in live_
+  std::vector<size_t> movingStaticEntry_;   // per moving item without a body, its entry in live_
   std::uint64_t step_ = 0;
 };
 

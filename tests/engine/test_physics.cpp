@@ -168,11 +168,14 @@ TEST(ContactSearch, DeliversWhatEveryPairTriedInTurnFinds) {
     int colliders;
     float width, length;  // the area they are strewn over, in x and z
     int huge;             // boxes across the whole area
+    float still = 0;      // the chance that a step changes nothing
   } scenes[] = {
       {"a runway", 80, 8, 60, 0},
       {"a packed crowd", 120, 3, 3, 0},
       {"huge boxes among small ones", 60, 8, 40, 3},
       {"spread far apart", 60, 2000, 50000, 1},
+      // Steps that find what the step before found, between changes.
+      {"mostly standing", 80, 6, 20, 1, 0.6f},
   };
   for (const auto& scene : scenes)
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
@@ -227,7 +230,7 @@ TEST(ContactSearch, DeliversWhatEveryPairTriedInTurnFinds) {
       std::set<Pair> before;
       for (int step = 0; step < 14; ++step) {
         log.clear();
-        if (step > 0) {
+        if (step > 0 && (scene.still == 0 || !chance(scene.still))) {
           for (const engine::Ref<engine::Rigidbody>& rb : bodies)
             if (rb && chance(0.7f)) rb->MovePosition(chance(0.5f) ? somewhere() : rb->transform().position() + Vector3(uniform(-1, 1), 0, uniform(-1, 1)));
           for (auto it = colliders.begin(); it != colliders.end();) {
