@@ -277,7 +277,6 @@ struct Codec<R, std::enable_if_t<HasReflect<R>::value && !std::is_base_of_v<Comp
 namespace detail {
 GameObject* ReadObjectRef(const Json& j, ReadContext& ctx);
 Component* FirstComponentMatching(GameObject* go, bool (*match)(Component*));
-std::string TypeNameOf(const std::type_info& type);
 Json WriteObjectRef(const GameObject* go, WriteContext& ctx);
 const GameObject* OwnerOf(const Component* c);
 }  // namespace detail

@@ -109,6 +109,11 @@ struct HasEnumNames<T, std::void_t<decltype(EnumNames<T>::names)>> : std::true_t
 template <class T, class Enable = void>
 struct Codec;
 
+namespace detail {
+// A type as messages name it: its registered component name, else its C++ name.
+std::string TypeNameOf(const std::type_info& type);
+}  // namespace detail
+
 // Copies a field's value as a template copy takes it: plain values by
 // assignment, references mapped into the copy.
 template <class T, class Enable = void>
@@ -287,7 +292,3 @@ struct ComponentRegistrar {
   static_assert(false, "list " #T " in the library's RegisterComponents() (Registration.cpp)")
 #define CROWDIG_REGISTER_COMPONENT_AS(T, NAME) CROWDIG_REGISTER_COMPONENT(T)
 #define CROWDIG_REGISTER_COMPONENT_NS(NS, T) CROWDIG_REGISTER_COMPONENT(T)
-
-// For now every includer still gets the codecs; dropped once the Reflect()
-// bodies have left the headers.
-#include "engine/FieldCodecs.h"

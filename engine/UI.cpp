@@ -85,6 +85,7 @@ void Codec<PersistentCall>::Read(const Json& j, PersistentCall& v, ReadContext& 
     throw FieldError("call " + m->dump() + ": " + e.what());
   }
 }
+Json Codec<PersistentCall>::Write(const PersistentCall& v, WriteContext& ctx) { return ToJson(v, ctx); }
 
 namespace {
 // What a scene call reaches: the component and its method, or what to fix.

@@ -93,7 +93,7 @@ struct PersistentCall {
 template <>
 struct Codec<PersistentCall> {
   static void Read(const Json& j, PersistentCall& v, ReadContext& ctx);
-  static Json Write(const PersistentCall& v, WriteContext& ctx) { return ToJson(v, ctx); }
+  static Json Write(const PersistentCall& v, WriteContext& ctx);
 };
 
 class Button : public Component {

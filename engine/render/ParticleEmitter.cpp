@@ -5,6 +5,7 @@
 
 #include "engine/FieldCodecs.h"
 #include "engine/Random.h"
+#include "engine/Template.h"
 #include "engine/World.h"
 
 namespace engine {

@@ -7,7 +7,6 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
-#include "engine/Template.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace engine {
