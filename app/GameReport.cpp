@@ -1,6 +1,8 @@
 // The game's part of the runner report.
 #include <typeindex>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Runner.h"
 #include "engine/Prefs.h"
 #include "engine/UI.h"

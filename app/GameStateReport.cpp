@@ -1,5 +1,6 @@
 // Game manager, level manager and profile figures for the runner report.
 #include "app/Runner.h"
+#include "engine/FieldCodecs.h"
 #include "framework/GameManager.h"
 #include "framework/LevelManager.h"
 #include "engine/World.h"

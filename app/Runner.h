@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/InputTimeline.h"
 #include "engine/Reflect.h"
 

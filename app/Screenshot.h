@@ -3,6 +3,8 @@
 // frames under scripted input, then the last frame is drawn and read back.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/InputTimeline.h"
 #include "app/Runner.h"
 #include "engine/Math.h"

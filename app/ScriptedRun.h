@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/InputTimeline.h"
 #include "app/Runner.h"
 #include "app/SteeringBot.h"

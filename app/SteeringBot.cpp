@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Runner.h"
 #include "engine/Joystick.h"
 #include "engine/Physics.h"

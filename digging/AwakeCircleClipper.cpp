@@ -4,6 +4,15 @@
 #include <stdexcept>
 
 #include "digging/VectorEx.h"
+#include "engine/FieldCodecs.h"
+
+void AwakeCircleClipper::Reflect(engine::Fields<AwakeCircleClipper>& f) {
+  f.Field("terrain", &AwakeCircleClipper::terrain)
+      .Field("diameter", &AwakeCircleClipper::diameter)
+      .Field("radius", &AwakeCircleClipper::radius)
+      .Field("segmentCount", &AwakeCircleClipper::segmentCount).Range(3, 256)
+      .Field("clipPosition", &AwakeCircleClipper::clipPosition);
+}
 
 ClipBounds AwakeCircleClipper::GetBounds() const {
   ClipBounds bounds;

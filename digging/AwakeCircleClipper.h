@@ -18,13 +18,7 @@ class AwakeCircleClipper : public engine::Component, public IClip {
   int segmentCount = 10;
   engine::Vector2 clipPosition{0.0f, 0.0f};
 
-  static void Reflect(engine::Fields<AwakeCircleClipper>& f) {
-    f.Field("terrain", &AwakeCircleClipper::terrain)
-        .Field("diameter", &AwakeCircleClipper::diameter)
-        .Field("radius", &AwakeCircleClipper::radius)
-        .Field("segmentCount", &AwakeCircleClipper::segmentCount).Range(3, 256)
-        .Field("clipPosition", &AwakeCircleClipper::clipPosition);
-  }
+  static void Reflect(engine::Fields<AwakeCircleClipper>& f);
 
   void Awake() override { radius = diameter * 0.5f; }
 

@@ -5,9 +5,31 @@
 
 #include "digging/DestructibleTerrainManager.h"
 #include "digging/DestructibleTrunkFaceRenderer.h"
+#include "engine/FieldCodecs.h"
 #include "engine/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
+
+void DestructibleTrunk::Reflect(engine::Fields<DestructibleTrunk>& f) {
+  f.Field("faceMaterial", &DestructibleTrunk::faceMaterial)
+      .Field("edgeMaterial", &DestructibleTrunk::edgeMaterial)
+      // Every cell is a polygon, a wall band and part of the mask, and a cut
+      // works in units of blockSize / 100000: bounded so a trunk builds
+      // quickly and its integer coordinates stay far from overflow.
+      .Field("blockSize", &DestructibleTrunk::blockSize)
+      .Range(0.01, 100)
+      .Field("resolutionX", &DestructibleTrunk::resolutionX)
+      .Range(1, 100)
+      .Field("resolutionY", &DestructibleTrunk::resolutionY)
+      .Range(1, 100)
+      .Field("depth", &DestructibleTrunk::depth)
+      .Range(0, 1000)
+      .Field("spawnPeriod", &DestructibleTrunk::spawnPeriod)
+      // "type" names the component in scene files, so the food type is
+      // spelled "foodType" there.
+      .Field("foodType", &DestructibleTrunk::type)
+      .Field("playerEntered", &DestructibleTrunk::playerEntered);
+}
 
 namespace {
 

@@ -3,10 +3,15 @@
 #include "digging/DestructibleTrunk.h"
 #include "digging/DigRender.h"
 #include "digging/RenderTextureExtension.h"
+#include "engine/FieldCodecs.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Physics.h"
+
+void DestructibleTrunkFaceRenderer::Reflect(engine::Fields<DestructibleTrunkFaceRenderer>& f) {
+  f.Field("brushMaterial", &DestructibleTrunkFaceRenderer::brushMaterial);
+}
 
 TrunkFaceMask& DestructibleTrunkFaceRenderer::Mask() {
   if (!mask_) mask_ = std::make_unique<TrunkFaceMask>(brushMaterial.Shared(), DigRender::renderer());

@@ -19,9 +19,7 @@ class DestructibleTrunkFaceRenderer : public engine::Component, public ITrunkPai
  public:
   DigMaterial brushMaterial{"brush", engine::Color::White()};
 
-  static void Reflect(engine::Fields<DestructibleTrunkFaceRenderer>& f) {
-    f.Field("brushMaterial", &DestructibleTrunkFaceRenderer::brushMaterial);
-  }
+  static void Reflect(engine::Fields<DestructibleTrunkFaceRenderer>& f);
 
   // The mask, made on first call (allocated once a graphics context exists).
   engine::RenderTexture& GetRenderTexture();

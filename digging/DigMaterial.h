@@ -16,9 +16,7 @@ struct DigMaterial {
   DigMaterial() = default;
   DigMaterial(std::string shaderName, engine::Color c) : shader(std::move(shaderName)), color(c) {}
 
-  static void Reflect(engine::Fields<DigMaterial>& f) {
-    f.Field("shader", &DigMaterial::shader).Field("color", &DigMaterial::color);
-  }
+  static void Reflect(engine::Fields<DigMaterial>& f);
 
   // Built from shader and colour the first time; later edits of the two
   // fields do not reach an already built material.

@@ -1,6 +1,12 @@
 #include "digging/MovingCircleClipper.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/Transform.h"
+
+void MovingCircleClipper::Reflect(engine::Fields<MovingCircleClipper>& f) {
+  ReflectShape(f);
+  f.Field("currentPlatform", &MovingCircleClipper::currentPlatform);
+}
 
 void MovingCircleClipper::Update() {
   // Switched off: nobody is playing (the leader decides; digging knows no game state).

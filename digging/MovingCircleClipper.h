@@ -16,10 +16,7 @@ class MovingCircleClipper : public CircleClipperBase {
   // the tool cuts with the game state of that moment. Unset: it never cuts.
   std::function<bool()> digWhile;
 
-  static void Reflect(engine::Fields<MovingCircleClipper>& f) {
-    ReflectShape(f);
-    f.Field("currentPlatform", &MovingCircleClipper::currentPlatform);
-  }
+  static void Reflect(engine::Fields<MovingCircleClipper>& f);
 
   // Follow step: the touch plane here is (world x, world z - trunk z).
   void Update() override;

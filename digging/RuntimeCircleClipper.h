@@ -5,6 +5,6 @@
 // where the first touch is, projected onto the world plane z = 0.
 class RuntimeCircleClipper : public CircleClipperBase {
  public:
-  static void Reflect(engine::Fields<RuntimeCircleClipper>& f) { ReflectShape(f); }
+  static void Reflect(engine::Fields<RuntimeCircleClipper>& f);
   void Update() override { UpdateTouch(); }
 };

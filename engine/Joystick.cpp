@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Input.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 
 namespace engine {
+
+void Joystick::Reflect(Fields<Joystick>& f) {
+  f.Field("radius", &Joystick::radius).Field("returnSpeed", &Joystick::returnSpeed).Field("playAreaTop", &Joystick::playAreaTop);
+}
 
 void Joystick::SetOverride(float horizontal) {
   overridden_ = true;

@@ -17,9 +17,7 @@ class Joystick : public Component {
   float radius = 140;       // canvas points
   float returnSpeed = 8;    // deflection units per second while easing back
   float playAreaTop = 0.8f; // fraction of the screen height above which touches are ignored
-  static void Reflect(Fields<Joystick>& f) {
-    f.Field("radius", &Joystick::radius).Field("returnSpeed", &Joystick::returnSpeed).Field("playAreaTop", &Joystick::playAreaTop);
-  }
+  static void Reflect(Fields<Joystick>& f);
 
   float Horizontal() const { return horizontal_; }
   float Vertical() const { return vertical_; }

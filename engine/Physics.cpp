@@ -6,9 +6,26 @@
 #include <iterator>
 #include <limits>
 
+#include "engine/FieldCodecs.h"
 #include "engine/World.h"
 
 namespace engine {
+
+void Collider::Reflect(Fields<Collider>& f) {
+  f.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Field("bodyContacts", &Collider::bodyContacts);
+}
+
+void SphereCollider::Reflect(Fields<SphereCollider>& f) { f.Base<Collider>().Field("radius", &SphereCollider::radius).Range(0, 1000); }
+
+void BoxCollider::Reflect(Fields<BoxCollider>& f) { f.Base<Collider>().Field("size", &BoxCollider::size).Range(0, 1000); }
+
+void Rigidbody::Reflect(Fields<Rigidbody>& f) {
+  f.Field("isKinematic", &Rigidbody::isKinematic)
+      .Field("collideWithStatic", &Rigidbody::collideWithStatic)
+      .Field("freezeRotationX", &Rigidbody::freezeRotationX)
+      .Field("freezeRotationY", &Rigidbody::freezeRotationY)
+      .Field("freezeRotationZ", &Rigidbody::freezeRotationZ);
+}
 
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 

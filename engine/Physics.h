@@ -55,9 +55,7 @@ class Collider : public Component {
   Rigidbody* attachedRigidbody() const;
   // World-space bounds.
   virtual void Bounds(Vector3& min, Vector3& max) const = 0;
-  static void Reflect(Fields<Collider>& f) {
-    f.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center).Field("bodyContacts", &Collider::bodyContacts);
-  }
+  static void Reflect(Fields<Collider>& f);
 };
 
 class SphereCollider : public Collider {
@@ -66,7 +64,7 @@ class SphereCollider : public Collider {
   Vector3 worldCenter() const;
   float worldRadius() const;
   void Bounds(Vector3& min, Vector3& max) const override;
-  static void Reflect(Fields<SphereCollider>& f) { f.Base<Collider>().Field("radius", &SphereCollider::radius).Range(0, 1000); }
+  static void Reflect(Fields<SphereCollider>& f);
 };
 
 class BoxCollider : public Collider {
@@ -75,7 +73,7 @@ class BoxCollider : public Collider {
   void Bounds(Vector3& min, Vector3& max) const override;
   // Bounded as SphereCollider.radius: a huge box spans every cell of the
   // contact search.
-  static void Reflect(Fields<BoxCollider>& f) { f.Base<Collider>().Field("size", &BoxCollider::size).Range(0, 1000); }
+  static void Reflect(Fields<BoxCollider>& f);
 };
 
 class Rigidbody : public Component {
@@ -93,13 +91,7 @@ class Rigidbody : public Component {
     hasTarget_ = true;
   }
   void FreezeAllRotations() { freezeRotationX = freezeRotationY = freezeRotationZ = true; }
-  static void Reflect(Fields<Rigidbody>& f) {
-    f.Field("isKinematic", &Rigidbody::isKinematic)
-        .Field("collideWithStatic", &Rigidbody::collideWithStatic)
-        .Field("freezeRotationX", &Rigidbody::freezeRotationX)
-        .Field("freezeRotationY", &Rigidbody::freezeRotationY)
-        .Field("freezeRotationZ", &Rigidbody::freezeRotationZ);
-  }
+  static void Reflect(Fields<Rigidbody>& f);
 
  private:
   friend class Physics;

@@ -8,10 +8,13 @@
 #include <stdexcept>
 
 #include "engine/Component.h"
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "engine/Template.h"
 
 namespace engine {
+
+std::string Shorten(const Json& j, size_t max) { return Shorten(j.dump(), max); }
 
 void Codec<Color>::Read(const Json& j, Color& c, ReadContext&) {
   if (j.is_string()) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/Component.h"
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "engine/JsonNesting.h"
 #include "engine/Template.h"

@@ -3,6 +3,8 @@
 // under assets/templates/, validated once and copied by World::Instantiate.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Reflect.h"
 
 namespace engine {

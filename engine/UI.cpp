@@ -2,11 +2,53 @@
 
 #include <algorithm>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
 namespace engine {
+
+void Canvas::Reflect(Fields<Canvas>& f) {
+  f.Field("referenceResolution", &Canvas::referenceResolution).Field("sortOrder", &Canvas::sortOrder);
+}
+
+void UIRect::Reflect(Fields<UIRect>& f) {
+  f.Field("anchorMin", &UIRect::anchorMin)
+      .Field("anchorMax", &UIRect::anchorMax)
+      .Field("offsetMin", &UIRect::offsetMin)
+      .Field("offsetMax", &UIRect::offsetMax);
+}
+
+void Text::Reflect(Fields<Text>& f) {
+  f.Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("color", &Text::color)
+      .Field("alignment", &Text::alignment)
+      .Field("bold", &Text::bold);
+}
+
+void UIImage::Reflect(Fields<UIImage>& f) {
+  f.Field("sprite", &UIImage::sprite).Field("color", &UIImage::color).Field("raycastTarget", &UIImage::raycastTarget);
+}
+
+void RawImage::Reflect(Fields<RawImage>& f) { f.Field("color", &RawImage::color); }
+
+void PersistentCall::Reflect(Fields<PersistentCall>& f) {
+  f.Field("target", &PersistentCall::target).Field("method", &PersistentCall::method);
+}
+
+void Button::Reflect(Fields<Button>& f) {
+  f.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+}
+
+void Slider::Reflect(Fields<Slider>& f) {
+  f.Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("value", &Slider::value);
+}
+
+void ScrollRect::Reflect(Fields<ScrollRect>& f) {
+  f.Field("content", &ScrollRect::content).Field("horizontal", &ScrollRect::horizontal).Field("vertical", &ScrollRect::vertical);
+}
 
 Vector2 Canvas::CanvasSizeFor(Vector2 screen) const {
   const float scale = ScaleFor(screen);
@@ -43,6 +85,7 @@ void Codec<PersistentCall>::Read(const Json& j, PersistentCall& v, ReadContext& 
     throw FieldError("call " + m->dump() + ": " + e.what());
   }
 }
+Json Codec<PersistentCall>::Write(const PersistentCall& v, WriteContext& ctx) { return ToJson(v, ctx); }
 
 namespace {
 // What a scene call reaches: the component and its method, or what to fix.

@@ -26,9 +26,7 @@ class Canvas : public Component {
  public:
   Vector2 referenceResolution{1080, 1920};
   int sortOrder = 0;
-  static void Reflect(Fields<Canvas>& f) {
-    f.Field("referenceResolution", &Canvas::referenceResolution).Field("sortOrder", &Canvas::sortOrder);
-  }
+  static void Reflect(Fields<Canvas>& f);
   // Screen pixels per canvas point for a screen of this size.
   float ScaleFor(Vector2 screen) const { return screen.x / referenceResolution.x; }
   // The layout area in canvas points: the screen less the safe area at the
@@ -44,12 +42,7 @@ class UIRect : public Component {
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 offsetMin{-50, -50};
   Vector2 offsetMax{50, 50};
-  static void Reflect(Fields<UIRect>& f) {
-    f.Field("anchorMin", &UIRect::anchorMin)
-        .Field("anchorMax", &UIRect::anchorMax)
-        .Field("offsetMin", &UIRect::offsetMin)
-        .Field("offsetMax", &UIRect::offsetMax);
-  }
+  static void Reflect(Fields<UIRect>& f);
   Rect Resolve(const Rect& parent) const;
   // This widget's rectangle in canvas points, walking up to its Canvas.
   Rect WorldRect(Vector2 canvasSize) const;
@@ -68,13 +61,7 @@ class Text : public Component {
   Color color = Color::White();
   TextAlignment alignment = TextAlignment::Center;
   bool bold = false;
-  static void Reflect(Fields<Text>& f) {
-    f.Field("text", &Text::text)
-        .Field("fontSize", &Text::fontSize)
-        .Field("color", &Text::color)
-        .Field("alignment", &Text::alignment)
-        .Field("bold", &Text::bold);
-  }
+  static void Reflect(Fields<Text>& f);
   void SetText(std::string t) { text = std::move(t); }
 };
 
@@ -86,40 +73,34 @@ class UIImage : public Component {
   std::string sprite = "rect";
   Color color = Color::White();
   bool raycastTarget = false;  // blocks taps to widgets below it
-  static void Reflect(Fields<UIImage>& f) {
-    f.Field("sprite", &UIImage::sprite).Field("color", &UIImage::color).Field("raycastTarget", &UIImage::raycastTarget);
-  }
+  static void Reflect(Fields<UIImage>& f);
 };
 
 class RawImage : public Component {
  public:
   std::shared_ptr<Material> material;
   Color color = Color::White();
-  static void Reflect(Fields<RawImage>& f) { f.Field("color", &RawImage::color); }
+  static void Reflect(Fields<RawImage>& f);
 };
 
 // A scene-authored tap target: {"target": "#id", "method": "Type.Method"}.
 struct PersistentCall {
   Ref<GameObject> target;
   std::string method;
-  static void Reflect(Fields<PersistentCall>& f) {
-    f.Field("target", &PersistentCall::target).Field("method", &PersistentCall::method);
-  }
+  static void Reflect(Fields<PersistentCall>& f);
 };
 // Read like any record, except that a bad target names the call it belongs to.
 template <>
 struct Codec<PersistentCall> {
   static void Read(const Json& j, PersistentCall& v, ReadContext& ctx);
-  static Json Write(const PersistentCall& v, WriteContext& ctx) { return ToJson(v, ctx); }
+  static Json Write(const PersistentCall& v, WriteContext& ctx);
 };
 
 class Button : public Component {
  public:
   bool interactable = true;
   std::vector<PersistentCall> onClick;  // scene-authored, run before code listeners
-  static void Reflect(Fields<Button>& f) {
-    f.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
-  }
+  static void Reflect(Fields<Button>& f);
 
   using Listener = std::function<void()>;
   // Returns an id for RemoveListener.
@@ -151,9 +132,7 @@ class Slider : public Component {
   float minValue = 0;
   float maxValue = 1;
   float value = 0;
-  static void Reflect(Fields<Slider>& f) {
-    f.Field("minValue", &Slider::minValue).Field("maxValue", &Slider::maxValue).Field("value", &Slider::value);
-  }
+  static void Reflect(Fields<Slider>& f);
   // Fraction filled, 0 when the range is empty.
   float normalizedValue() const {
     return maxValue > minValue ? Clamp01((value - minValue) / (maxValue - minValue)) : 0.0f;
@@ -166,9 +145,7 @@ class ScrollRect : public Component {
   Ref<GameObject> content;
   bool horizontal = false;
   bool vertical = true;
-  static void Reflect(Fields<ScrollRect>& f) {
-    f.Field("content", &ScrollRect::content).Field("horizontal", &ScrollRect::horizontal).Field("vertical", &ScrollRect::vertical);
-  }
+  static void Reflect(Fields<ScrollRect>& f);
   // Moves the content by a drag in canvas points, clamped to its extent.
   void Scroll(Vector2 delta, Vector2 canvasSize);
 };

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/FieldCodecs.h"
 #include "engine/JsonNesting.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -11,6 +12,22 @@
 #include "framework/Saturating.h"
 
 namespace Framework {
+
+void GameManager::Reflect(engine::Fields<GameManager>& f) {
+  using G = GameManager;
+  f.Field("joystick", &G::joystick)
+      .Field("activeState", &G::activeState)
+      .Field("saveKey", &G::saveKey)
+      .Field("general_ShowNewAdCooldown", &G::general_ShowNewAdCooldown)
+      .Field("firstSession_ShowNewAdCooldown", &G::firstSession_ShowNewAdCooldown)
+      .Method("StartGameAtCurrentLevel", &G::StartGameAtCurrentLevel)
+      .Method("ReloadScene", &G::ReloadScene)
+      .Method("ShowInterstitialAtWinOrFail", &G::ShowInterstitialAtWinOrFail)
+      .Method("ShowRewardedToSkipLevel", &G::ShowRewardedToSkipLevel)
+      .Method("AddDummyScore", &G::AddDummyScore)
+      .Method("AddDummyBonus", &G::AddDummyBonus)
+      .Method("AddDummyCoins", &G::AddDummyCoins);
+}
 
 namespace {
 constexpr const char* kNotFirstSessionKey = "NotFirstSession";

@@ -51,21 +51,7 @@ class GameManager : public engine::Component {
   int bestScore = 0;  // working copy of the profile's best score
   std::vector<int> previousLevelScores;  // final scores of the levels won since creation or the last fail
 
-  static void Reflect(engine::Fields<GameManager>& f) {
-    using G = GameManager;
-    f.Field("joystick", &G::joystick)
-        .Field("activeState", &G::activeState)
-        .Field("saveKey", &G::saveKey)
-        .Field("general_ShowNewAdCooldown", &G::general_ShowNewAdCooldown)
-        .Field("firstSession_ShowNewAdCooldown", &G::firstSession_ShowNewAdCooldown)
-        .Method("StartGameAtCurrentLevel", &G::StartGameAtCurrentLevel)
-        .Method("ReloadScene", &G::ReloadScene)
-        .Method("ShowInterstitialAtWinOrFail", &G::ShowInterstitialAtWinOrFail)
-        .Method("ShowRewardedToSkipLevel", &G::ShowRewardedToSkipLevel)
-        .Method("AddDummyScore", &G::AddDummyScore)
-        .Method("AddDummyBonus", &G::AddDummyBonus)
-        .Method("AddDummyCoins", &G::AddDummyCoins);
-  }
+  static void Reflect(engine::Fields<GameManager>& f);
 
   // The remembered manager, found again in the loaded scenes once the one it
   // remembers is gone. Null outside the game scene.

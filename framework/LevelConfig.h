@@ -9,7 +9,7 @@ class LevelConfig : public engine::Component {
  public:
   int targetScore = 0;  // the level is won when the level score reaches it
 
-  static void Reflect(engine::Fields<LevelConfig>& f) { f.Field("targetScore", &LevelConfig::targetScore); }
+  static void Reflect(engine::Fields<LevelConfig>& f);
 };
 
 }  // namespace Framework

@@ -10,7 +10,7 @@ namespace Framework {
 struct LevelData {
   engine::Ref<engine::GameObject> levelDataContainer;
 
-  static void Reflect(engine::Fields<LevelData>& f) { f.Field("levelDataContainer", &LevelData::levelDataContainer); }
+  static void Reflect(engine::Fields<LevelData>& f);
 };
 
 }  // namespace Framework

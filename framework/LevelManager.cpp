@@ -4,6 +4,7 @@
 #include <climits>
 #include <stdexcept>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "framework/GameManager.h"

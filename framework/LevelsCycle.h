@@ -16,11 +16,7 @@ struct LevelsCycle {
 
   bool operator==(const LevelsCycle&) const = default;
 
-  static void Reflect(engine::Fields<LevelsCycle>& f) {
-    f.Field("cycleName", &LevelsCycle::cycleName)
-        .Field("cycleIndex", &LevelsCycle::cycleIndex)
-        .Field("levelNumbers", &LevelsCycle::levelNumbers);
-  }
+  static void Reflect(engine::Fields<LevelsCycle>& f);
 };
 
 }  // namespace Framework

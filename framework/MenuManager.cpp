@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Input.h"
 #include "engine/World.h"
 #include "framework/DataManager.h"

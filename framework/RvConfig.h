@@ -14,11 +14,7 @@ struct RvConfig {
 
   bool operator==(const RvConfig&) const = default;
 
-  static void Reflect(engine::Fields<RvConfig>& f) {
-    f.Field("placementName", &RvConfig::placementName)
-        .Field("rvIdAndroid", &RvConfig::rvIdAndroid)
-        .Field("rvIdIos", &RvConfig::rvIdIos);
-  }
+  static void Reflect(engine::Fields<RvConfig>& f);
 };
 
 struct ActiveRvConfig {
@@ -27,9 +23,7 @@ struct ActiveRvConfig {
 
   bool operator==(const ActiveRvConfig&) const = default;
 
-  static void Reflect(engine::Fields<ActiveRvConfig>& f) {
-    f.Field("placementName", &ActiveRvConfig::placementName).Field("rvId", &ActiveRvConfig::rvId);
-  }
+  static void Reflect(engine::Fields<ActiveRvConfig>& f);
 };
 
 }  // namespace Framework

@@ -21,15 +21,7 @@ struct ShopItem {
   engine::TemplateRef itemTemplate;  // no operation uses it
   bool isUnlocked = false;
 
-  static void Reflect(engine::Fields<ShopItem>& f) {
-    f.Field("shopItemType", &ShopItem::shopItemType)
-        .Field("price", &ShopItem::price)
-        .Field("itemId", &ShopItem::itemId)
-        .Field("itemPic", &ShopItem::itemPic)
-        .Field("itemPicColor", &ShopItem::itemPicColor)
-        .Field("itemTemplate", &ShopItem::itemTemplate)
-        .Field("isUnlocked", &ShopItem::isUnlocked);
-  }
+  static void Reflect(engine::Fields<ShopItem>& f);
 };
 
 }  // namespace Framework

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Template.h"

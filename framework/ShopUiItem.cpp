@@ -2,11 +2,20 @@
 
 #include <string>
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "framework/GameManager.h"
 #include "framework/ShopManager.h"
 
 namespace Framework {
+
+void ShopUiItem::Reflect(engine::Fields<ShopUiItem>& f) {
+  f.Field("itemImage", &ShopUiItem::itemImage).Required("point it at the cell's picture")
+      .Field("itemPrice", &ShopUiItem::itemPrice).Required("point it at the cell's price text")
+      .Field("lockedColor", &ShopUiItem::lockedColor)
+      .Field("unlockedColor", &ShopUiItem::unlockedColor)
+      .Field("activeColor", &ShopUiItem::activeColor);
+}
 
 void ShopUiItem::Init(const ShopItem& item, int itemIndex) {
   item_ = item;

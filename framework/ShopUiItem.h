@@ -27,13 +27,7 @@ class ShopUiItem : public engine::Component {
   // point at the scene's shop.
   engine::Ref<ShopManager> shop;
 
-  static void Reflect(engine::Fields<ShopUiItem>& f) {
-    f.Field("itemImage", &ShopUiItem::itemImage).Required("point it at the cell's picture")
-        .Field("itemPrice", &ShopUiItem::itemPrice).Required("point it at the cell's price text")
-        .Field("lockedColor", &ShopUiItem::lockedColor)
-        .Field("unlockedColor", &ShopUiItem::unlockedColor)
-        .Field("activeColor", &ShopUiItem::activeColor);
-  }
+  static void Reflect(engine::Fields<ShopUiItem>& f);
 
   // Shows `item` (counted `itemIndex` among its tab's items) and wires the tap.
   void Init(const ShopItem& item, int itemIndex);

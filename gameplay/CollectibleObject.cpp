@@ -1,8 +1,13 @@
 #include "gameplay/CollectibleObject.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "framework/GameManager.h"
 #include "gameplay/GameFeedback.h"
+
+void CollectibleObject::Reflect(engine::Fields<CollectibleObject>& f) {
+  f.Field("collectFX", &CollectibleObject::collectFX).Field("collectSFX", &CollectibleObject::collectSFX);
+}
 
 // Found at creation, not on the first frame, so a contact in the frame the
 // level is shown already sees the trigger to switch off.

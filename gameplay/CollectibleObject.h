@@ -15,9 +15,7 @@ class CollectibleObject : public engine::Component {
   engine::Ref<engine::ParticleEmitter> collectFX;
   engine::Ref<engine::AudioSourceComponent> collectSFX;
 
-  static void Reflect(engine::Fields<CollectibleObject>& f) {
-    f.Field("collectFX", &CollectibleObject::collectFX).Field("collectSFX", &CollectibleObject::collectSFX);
-  }
+  static void Reflect(engine::Fields<CollectibleObject>& f);
 
   void Awake() override;
   void Start() override;

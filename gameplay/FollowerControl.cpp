@@ -1,5 +1,6 @@
 #include "gameplay/FollowerControl.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "framework/GameManager.h"
@@ -7,6 +8,13 @@
 using engine::Vector3;
 using Framework::GameManager;
 using Framework::GameState;
+
+void FollowerControl::Reflect(engine::Fields<FollowerControl>& f) {
+  f.Field("animationPlayer", &FollowerControl::animationPlayer)
+      .Field("runDefualtAnimation", &FollowerControl::runDefaultAnimation)  // authored key spelling
+      .Field("runEatingAnimation", &FollowerControl::runEatingAnimation)
+      .Field("isActive", &FollowerControl::isActive);
+}
 
 void FollowerControl::SetLeader(engine::Transform* t) {
   leader = t ? &t->gameObject() : nullptr;

@@ -27,12 +27,7 @@ class FollowerControl : public engine::Component {
   bool isActive = false;
   engine::Vector3 m_spawnPos{0.0f};
 
-  static void Reflect(engine::Fields<FollowerControl>& f) {
-    f.Field("animationPlayer", &FollowerControl::animationPlayer)
-        .Field("runDefualtAnimation", &FollowerControl::runDefaultAnimation)  // authored key spelling
-        .Field("runEatingAnimation", &FollowerControl::runEatingAnimation)
-        .Field("isActive", &FollowerControl::isActive);
-  }
+  static void Reflect(engine::Fields<FollowerControl>& f);
 
   void SetLeader(engine::Transform* t);
   void WalkToNewPosition();

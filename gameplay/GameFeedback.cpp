@@ -1,8 +1,17 @@
 #include "gameplay/GameFeedback.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/Haptics.h"
 #include "engine/World.h"
 #include "framework/HapticsChoice.h"
+
+void GameFeedback::Reflect(engine::Fields<GameFeedback>& f) {
+  f.Field("coinFX", &GameFeedback::coinFX)
+      .Field("gateFX", &GameFeedback::gateFX)
+      .Field("gateBuzzMs", &GameFeedback::gateBuzzMs)
+      .Field("failBuzzMs", &GameFeedback::failBuzzMs)
+      .Field("winBuzzMs", &GameFeedback::winBuzzMs);
+}
 
 GameFeedback* GameFeedback::Instance() {
   if (!instance_) instance_ = engine::FindObjectOfType<GameFeedback>();

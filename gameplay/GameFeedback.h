@@ -23,13 +23,7 @@ class GameFeedback : public engine::Component {
   int failBuzzMs = 160;
   int winBuzzMs = 80;
 
-  static void Reflect(engine::Fields<GameFeedback>& f) {
-    f.Field("coinFX", &GameFeedback::coinFX)
-        .Field("gateFX", &GameFeedback::gateFX)
-        .Field("gateBuzzMs", &GameFeedback::gateBuzzMs)
-        .Field("failBuzzMs", &GameFeedback::failBuzzMs)
-        .Field("winBuzzMs", &GameFeedback::winBuzzMs);
-  }
+  static void Reflect(engine::Fields<GameFeedback>& f);
 
   // The scene's feedback, found again once the one remembered is gone.
   static GameFeedback* Instance();

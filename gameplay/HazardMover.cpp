@@ -2,8 +2,20 @@
 
 #include <cmath>
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+
+void HazardMover::Reflect(engine::Fields<HazardMover>& f) {
+  f.Field("motion", &HazardMover::motion)
+      .Field("offset", &HazardMover::offset)
+      .Field("angle", &HazardMover::angle)
+      .Range(-85, 85)
+      .Field("period", &HazardMover::period)
+      .Range(0.2, 60)
+      .Field("phase", &HazardMover::phase)
+      .Range(0, 1);
+}
 
 namespace {
 constexpr float kTwoPi = 6.28318530718f;

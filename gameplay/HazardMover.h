@@ -21,16 +21,7 @@ class HazardMover : public engine::Component {
   float period = 2.0f;           // seconds for there and back
   float phase = 0.0f;            // where in its cycle it starts, 0 to 1
 
-  static void Reflect(engine::Fields<HazardMover>& f) {
-    f.Field("motion", &HazardMover::motion)
-        .Field("offset", &HazardMover::offset)
-        .Field("angle", &HazardMover::angle)
-        .Range(-85, 85)
-        .Field("period", &HazardMover::period)
-        .Range(0.2, 60)
-        .Field("phase", &HazardMover::phase)
-        .Range(0, 1);
-  }
+  static void Reflect(engine::Fields<HazardMover>& f);
 
   void Awake() override;
   void FixedUpdate() override;

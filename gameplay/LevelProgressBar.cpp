@@ -2,12 +2,20 @@
 
 #include <limits>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
 #include "framework/GameManager.h"
 
 using Framework::GameManager;
 using Framework::GameState;
+
+void LevelProgressBar::Reflect(engine::Fields<LevelProgressBar>& f) {
+  f.Field("bar", &LevelProgressBar::bar).Required("point it at the Slider that shows the run")
+      .Field("leader", &LevelProgressBar::leader).Required("point it at the leader's object (\"#id\")")
+      .Field("currentLevelLabel", &LevelProgressBar::currentLevelLabel)
+      .Field("nextLevelLabel", &LevelProgressBar::nextLevelLabel);
+}
 
 void LevelProgressBar::BeginRun(float leaderZ) {
   measuring_ = true;

@@ -19,12 +19,7 @@ class LevelProgressBar : public engine::Component {
   engine::Ref<engine::Text> currentLevelLabel;  // may be empty
   engine::Ref<engine::Text> nextLevelLabel;     // may be empty
 
-  static void Reflect(engine::Fields<LevelProgressBar>& f) {
-    f.Field("bar", &LevelProgressBar::bar).Required("point it at the Slider that shows the run")
-        .Field("leader", &LevelProgressBar::leader).Required("point it at the leader's object (\"#id\")")
-        .Field("currentLevelLabel", &LevelProgressBar::currentLevelLabel)
-        .Field("nextLevelLabel", &LevelProgressBar::nextLevelLabel);
-  }
+  static void Reflect(engine::Fields<LevelProgressBar>& f);
 
   void Update() override;
 

@@ -4,7 +4,19 @@
 #include <climits>
 #include <cstdint>
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
+
+void MathPortal::Reflect(engine::Fields<MathPortal>& f) {
+  // "type" names the component in scene files, so the operation is "operand".
+  f.Field("operand", &MathPortal::type)
+      .Field("value", &MathPortal::value)
+      .Field("passFX", &MathPortal::passFX)
+      .Field("portalMesh", &MathPortal::portalMesh).Required("point it at the gate's panel MeshRenderer")
+      .Field("m_good", &MathPortal::m_good)
+      .Field("m_bad", &MathPortal::m_bad)
+      .Field("passed", &MathPortal::passed);
+}
 
 void MathPortal::Start() {
   valueText = GetComponentInChildren<engine::Text3D>();

@@ -24,16 +24,7 @@ class MathPortal : public engine::Component {
   DigMaterial m_bad{"lit", engine::Color(0.83f, 0.18f, 0.18f, 0.8f)};  // subtract, divide
   bool passed = false;
 
-  static void Reflect(engine::Fields<MathPortal>& f) {
-    // "type" names the component in scene files, so the operation is "operand".
-    f.Field("operand", &MathPortal::type)
-        .Field("value", &MathPortal::value)
-        .Field("passFX", &MathPortal::passFX)
-        .Field("portalMesh", &MathPortal::portalMesh).Required("point it at the gate's panel MeshRenderer")
-        .Field("m_good", &MathPortal::m_good)
-        .Field("m_bad", &MathPortal::m_bad)
-        .Field("passed", &MathPortal::passed);
-  }
+  static void Reflect(engine::Fields<MathPortal>& f);
 
   void Start() override;
   void InitializePortal();

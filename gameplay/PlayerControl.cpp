@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
 #include "engine/World.h"

@@ -5,9 +5,21 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 
 using engine::Vector3;
+
+void SpawnRings::Reflect(engine::Fields<SpawnRings>& f) {
+  f.Field("firstRing", &SpawnRings::firstRing)
+      .Range(1, 1000)
+      .Field("rings", &SpawnRings::rings)
+      .Range(0, 200)
+      .Field("spacing", &SpawnRings::spacing)
+      .Range(0.01, 100)
+      .Field("slotsPerRing", &SpawnRings::slotsPerRing)
+      .Range(1, 64);
+}
 
 void SpawnPoint::CollectSceneProblems(std::vector<std::string>& problems) const {
   // A slot authored off height 0 reads as taken and would never be used.

@@ -31,16 +31,7 @@ class SpawnRings : public engine::Component {
   float spacing = 0.42f;
   int slotsPerRing = 6;
 
-  static void Reflect(engine::Fields<SpawnRings>& f) {
-    f.Field("firstRing", &SpawnRings::firstRing)
-        .Range(1, 1000)
-        .Field("rings", &SpawnRings::rings)
-        .Range(0, 200)
-        .Field("spacing", &SpawnRings::spacing)
-        .Range(0.01, 100)
-        .Field("slotsPerRing", &SpawnRings::slotsPerRing)
-        .Range(1, 64);
-  }
+  static void Reflect(engine::Fields<SpawnRings>& f);
 
   // The local x and z (y 0) of every slot, ring by ring.
   std::vector<engine::Vector3> SlotPositions() const;

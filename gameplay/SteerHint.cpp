@@ -2,12 +2,22 @@
 
 #include <cmath>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "framework/GameManager.h"
 
 using Framework::GameManager;
 using Framework::GameState;
+
+void SteerHint::Reflect(engine::Fields<SteerHint>& f) {
+  f.Field("joystick", &SteerHint::joystick).Required("point it at the game view's Joystick")
+      .Field("group", &SteerHint::group).Required("point it at the object holding the hint's hand and words")
+      .Field("hand", &SteerHint::hand).Required("point it at the hint's picture (an object with a UIRect)")
+      .Field("swing", &SteerHint::swing)
+      .Field("period", &SteerHint::period)
+      .Field("learnedDeflection", &SteerHint::learnedDeflection);
+}
 
 void SteerHint::Awake() {
   learned_ = engine::Prefs::GetInt(kLearnedKey, 0) == 1;

@@ -23,14 +23,7 @@ class SteerHint : public engine::Component {
   // Steering past this deflection counts as having learned the drag.
   float learnedDeflection = 0.25f;
 
-  static void Reflect(engine::Fields<SteerHint>& f) {
-    f.Field("joystick", &SteerHint::joystick).Required("point it at the game view's Joystick")
-        .Field("group", &SteerHint::group).Required("point it at the object holding the hint's hand and words")
-        .Field("hand", &SteerHint::hand).Required("point it at the hint's picture (an object with a UIRect)")
-        .Field("swing", &SteerHint::swing)
-        .Field("period", &SteerHint::period)
-        .Field("learnedDeflection", &SteerHint::learnedDeflection);
-  }
+  static void Reflect(engine::Fields<SteerHint>& f);
 
   void Awake() override;
   void Update() override;

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "engine/FieldCodecs.h"
+
+void AnimationCurve::Reflect(engine::Fields<AnimationCurve>& f) { f.Field("keys", &AnimationCurve::keys); }
+
 AnimationCurve AnimationCurve::Flat(const std::vector<std::pair<float, float>>& timeValues) {
   AnimationCurve c;
   for (const auto& [t, v] : timeValues) c.keys.push_back(Keyframe{t, v, 0, 0});

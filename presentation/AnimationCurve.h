@@ -24,5 +24,5 @@ class AnimationCurve {
   // Empty when fine, else what is wrong with the keys (for scene checks).
   std::string Problem() const;
 
-  static void Reflect(engine::Fields<AnimationCurve>& f) { f.Field("keys", &AnimationCurve::keys); }
+  static void Reflect(engine::Fields<AnimationCurve>& f);
 };

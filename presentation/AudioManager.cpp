@@ -1,10 +1,23 @@
 #include "presentation/AudioManager.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/audio/AudioService.h"
 #include "framework/GameManager.h"
+
+void AudioManager::Reflect(engine::Fields<AudioManager>& f) {
+  f.Field("home_SoundButtonImage", &AudioManager::home_SoundButtonImage)
+      .Field("soundOffSprite", &AudioManager::soundOffSprite)
+      .Field("soundOnSprite", &AudioManager::soundOnSprite)
+      .Field("soundOffColor", &AudioManager::soundOffColor)
+      .Field("soundOnColor", &AudioManager::soundOnColor)
+      .Field("home_SoundButtonLabel", &AudioManager::home_SoundButtonLabel)
+      .Field("soundOffText", &AudioManager::soundOffText)
+      .Field("soundOnText", &AudioManager::soundOnText)
+      .Method("ToggleSounds", &AudioManager::ToggleSounds);
+}
 
 AudioManager* AudioManager::Instance() {
   if (!_instance) _instance = engine::FindObjectOfType<AudioManager>();

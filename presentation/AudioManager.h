@@ -28,17 +28,7 @@ class AudioManager : public engine::Component {
   std::string soundOffText = "OFF";
   std::string soundOnText = "ON";
 
-  static void Reflect(engine::Fields<AudioManager>& f) {
-    f.Field("home_SoundButtonImage", &AudioManager::home_SoundButtonImage)
-        .Field("soundOffSprite", &AudioManager::soundOffSprite)
-        .Field("soundOnSprite", &AudioManager::soundOnSprite)
-        .Field("soundOffColor", &AudioManager::soundOffColor)
-        .Field("soundOnColor", &AudioManager::soundOnColor)
-        .Field("home_SoundButtonLabel", &AudioManager::home_SoundButtonLabel)
-        .Field("soundOffText", &AudioManager::soundOffText)
-        .Field("soundOnText", &AudioManager::soundOnText)
-        .Method("ToggleSounds", &AudioManager::ToggleSounds);
-  }
+  static void Reflect(engine::Fields<AudioManager>& f);
 
   // The one in the loaded scenes, remembered until it is destroyed. Null
   // outside the game scene.

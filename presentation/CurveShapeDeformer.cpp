@@ -1,8 +1,17 @@
 #include "presentation/CurveShapeDeformer.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/MeshRenderer.h"
+
+void CurveShapeDeformer::Reflect(engine::Fields<CurveShapeDeformer>& f) {
+  f.Field("DeformAxis", &CurveShapeDeformer::DeformAxis)
+      .Field("Refinecurve", &CurveShapeDeformer::Refinecurve)
+      .Field("Multiplier", &CurveShapeDeformer::Multiplier)
+      .Field("RecalculateNormals", &CurveShapeDeformer::RecalculateNormals)
+      .Field("isStatic", &CurveShapeDeformer::isStatic);
+}
 
 void CurveShapeDeformer::Start() {
   if (Refinecurve.length() == 0) Refinecurve = AnimationCurve::Flat({{0, 0}, {1, 0.5f}});

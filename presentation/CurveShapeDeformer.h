@@ -21,13 +21,7 @@ class CurveShapeDeformer : public engine::Component {
   bool RecalculateNormals = false;
   bool isStatic = false;  // deform once at start only
 
-  static void Reflect(engine::Fields<CurveShapeDeformer>& f) {
-    f.Field("DeformAxis", &CurveShapeDeformer::DeformAxis)
-        .Field("Refinecurve", &CurveShapeDeformer::Refinecurve)
-        .Field("Multiplier", &CurveShapeDeformer::Multiplier)
-        .Field("RecalculateNormals", &CurveShapeDeformer::RecalculateNormals)
-        .Field("isStatic", &CurveShapeDeformer::isStatic);
-  }
+  static void Reflect(engine::Fields<CurveShapeDeformer>& f);
 
   // Taken on the first frame.
   std::shared_ptr<engine::Mesh> deformingMesh;  // this object's own copy

@@ -7,7 +7,5 @@
 struct CycleData {
   int themeID = 0;
   std::string themeName;
-  static void Reflect(engine::Fields<CycleData>& f) {
-    f.Field("themeID", &CycleData::themeID).Field("themeName", &CycleData::themeName);
-  }
+  static void Reflect(engine::Fields<CycleData>& f);
 };

@@ -1,8 +1,11 @@
 #include "presentation/DelayedReveal.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+
+void DelayedReveal::Reflect(engine::Fields<DelayedReveal>& f) { f.Field("delay", &DelayedReveal::delay); }
 
 void DelayedReveal::Awake() {
   if (const engine::UIImage* backdrop = GetComponent<engine::UIImage>()) backdropAlpha_ = backdrop->color.a;

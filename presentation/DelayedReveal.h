@@ -14,7 +14,7 @@ class DelayedReveal : public engine::Component {
  public:
   float delay = 0.5f;  // seconds of game time
 
-  static void Reflect(engine::Fields<DelayedReveal>& f) { f.Field("delay", &DelayedReveal::delay); }
+  static void Reflect(engine::Fields<DelayedReveal>& f);
 
   void Awake() override;
   void OnEnable() override;

@@ -1,6 +1,14 @@
 #include "presentation/EffectorVal.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
+
+void EffectorVal::Reflect(engine::Fields<EffectorVal>& f) {
+  f.Field("EffectorDistance", &EffectorVal::EffectorDistance)
+      .Field("EffectorRecoverySpeed", &EffectorVal::EffectorRecoverySpeed).Range(0, FLT_MAX)
+      .Field("Inverted", &EffectorVal::Inverted)
+      .Field("FallOffCurve", &EffectorVal::FallOffCurve);
+}
 
 void EffectorVal::Start() {
   // No curve authored: full strength everywhere inside the radius.

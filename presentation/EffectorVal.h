@@ -14,12 +14,7 @@ class EffectorVal : public engine::Component {
   bool Inverted = false;            // deform outside the radius instead of inside
   AnimationCurve FallOffCurve;      // strength by normalised distance
 
-  static void Reflect(engine::Fields<EffectorVal>& f) {
-    f.Field("EffectorDistance", &EffectorVal::EffectorDistance)
-        .Field("EffectorRecoverySpeed", &EffectorVal::EffectorRecoverySpeed).Range(0, FLT_MAX)
-        .Field("Inverted", &EffectorVal::Inverted)
-        .Field("FallOffCurve", &EffectorVal::FallOffCurve);
-  }
+  static void Reflect(engine::Fields<EffectorVal>& f);
 
   void Start() override;
   void CollectSceneProblems(std::vector<std::string>& problems) const override;

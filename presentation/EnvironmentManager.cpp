@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SceneCamera.h"
 #include "framework/GameManager.h"
 #include "framework/LevelManager.h"
+
+void EnvironmentManager::Reflect(engine::Fields<EnvironmentManager>& f) {
+  f.Field("themeCycleLenght", &EnvironmentManager::themeCycleLenght)
+      .Field("themes", &EnvironmentManager::themes)
+      .Field("themeIndex", &EnvironmentManager::themeIndex)
+      .Field("applyOnLevelChange", &EnvironmentManager::applyOnLevelChange)
+      .Method("Init", &EnvironmentManager::Init)
+      .Method("SetRandomTheme", &EnvironmentManager::SetRandomTheme);
+}
 
 EnvironmentManager* EnvironmentManager::Instance() {
   if (!_Instance) _Instance = engine::FindObjectOfType<EnvironmentManager>();

@@ -22,14 +22,7 @@ class EnvironmentManager : public engine::Component {
   // changes, so the theme always follows the level that is shown.
   bool applyOnLevelChange = true;
 
-  static void Reflect(engine::Fields<EnvironmentManager>& f) {
-    f.Field("themeCycleLenght", &EnvironmentManager::themeCycleLenght)
-        .Field("themes", &EnvironmentManager::themes)
-        .Field("themeIndex", &EnvironmentManager::themeIndex)
-        .Field("applyOnLevelChange", &EnvironmentManager::applyOnLevelChange)
-        .Method("Init", &EnvironmentManager::Init)
-        .Method("SetRandomTheme", &EnvironmentManager::SetRandomTheme);
-  }
+  static void Reflect(engine::Fields<EnvironmentManager>& f);
 
   static EnvironmentManager* Instance();
 

@@ -22,17 +22,5 @@ struct EnvironmentTheme {
   engine::Color trackColor = engine::Color::White();
   engine::Color railColor = engine::Color::White();
 
-  static void Reflect(engine::Fields<EnvironmentTheme>& f) {
-    f.Field("themeName", &EnvironmentTheme::themeName)
-        .Field("themeIcon", &EnvironmentTheme::themeIcon)
-        .Field("themeContainer", &EnvironmentTheme::themeContainer)
-        .Field("environmentTemplate", &EnvironmentTheme::environmentTemplate)
-        .Field("skyBoxColor", &EnvironmentTheme::skyBoxColor)
-        .Field("fogColor", &EnvironmentTheme::fogColor)
-        .Field("fogStartDistance", &EnvironmentTheme::fogStartDistance)
-        .Field("fogEndDistance", &EnvironmentTheme::fogEndDistance)
-        .Field("groundColor", &EnvironmentTheme::groundColor)
-        .Field("trackColor", &EnvironmentTheme::trackColor)
-        .Field("railColor", &EnvironmentTheme::railColor);
-  }
+  static void Reflect(engine::Fields<EnvironmentTheme>& f);
 };

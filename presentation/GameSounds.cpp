@@ -1,11 +1,18 @@
 #include "presentation/GameSounds.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/World.h"
 #include "framework/GameManager.h"
 #include "framework/LeaderState.h"
 #include "presentation/SoundBank.h"
 
 using Framework::GameState;
+
+void GameSounds::Reflect(engine::Fields<GameSounds>& f) {
+  f.Field("digInterval", &GameSounds::digInterval)
+      .Field("digVolume", &GameSounds::digVolume)
+      .Field("coinVolume", &GameSounds::coinVolume);
+}
 
 void GameSounds::Start() {
   leader_ = engine::FindObjectOfType<Framework::LeaderState>();

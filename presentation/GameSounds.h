@@ -18,11 +18,7 @@ class GameSounds : public engine::Component {
   float digVolume = 0.6f;
   float coinVolume = 0.8f;
 
-  static void Reflect(engine::Fields<GameSounds>& f) {
-    f.Field("digInterval", &GameSounds::digInterval)
-        .Field("digVolume", &GameSounds::digVolume)
-        .Field("coinVolume", &GameSounds::coinVolume);
-  }
+  static void Reflect(engine::Fields<GameSounds>& f);
 
   void Start() override;
   void Update() override;

@@ -1,8 +1,19 @@
 #include "presentation/HapticsSwitch.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/Haptics.h"
 #include "engine/Prefs.h"
 #include "framework/HapticsChoice.h"
+
+void HapticsSwitch::Reflect(engine::Fields<HapticsSwitch>& f) {
+  f.Field("label", &HapticsSwitch::label)
+      .Field("indicator", &HapticsSwitch::indicator)
+      .Field("onText", &HapticsSwitch::onText)
+      .Field("offText", &HapticsSwitch::offText)
+      .Field("onColor", &HapticsSwitch::onColor)
+      .Field("offColor", &HapticsSwitch::offColor)
+      .Method("Toggle", &HapticsSwitch::Toggle);
+}
 
 void HapticsSwitch::Awake() {
   Framework::ApplyStoredHapticsChoice();

@@ -18,15 +18,7 @@ class HapticsSwitch : public engine::Component {
   engine::Color onColor{0.49f, 1.0f, 0.62f, 1.0f};
   engine::Color offColor{1.0f, 0.45f, 0.45f, 1.0f};
 
-  static void Reflect(engine::Fields<HapticsSwitch>& f) {
-    f.Field("label", &HapticsSwitch::label)
-        .Field("indicator", &HapticsSwitch::indicator)
-        .Field("onText", &HapticsSwitch::onText)
-        .Field("offText", &HapticsSwitch::offText)
-        .Field("onColor", &HapticsSwitch::onColor)
-        .Field("offColor", &HapticsSwitch::offColor)
-        .Method("Toggle", &HapticsSwitch::Toggle);
-  }
+  static void Reflect(engine::Fields<HapticsSwitch>& f);
 
   void Awake() override;
   void Toggle();

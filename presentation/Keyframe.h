@@ -10,10 +10,5 @@ struct Keyframe {
   float inTangent = 0;
   float outTangent = 0;
 
-  static void Reflect(engine::Fields<Keyframe>& f) {
-    f.Field("time", &Keyframe::time)
-        .Field("value", &Keyframe::value)
-        .Field("inTangent", &Keyframe::inTangent)
-        .Field("outTangent", &Keyframe::outTangent);
-  }
+  static void Reflect(engine::Fields<Keyframe>& f);
 };

@@ -1,7 +1,16 @@
 #include "presentation/ObjectScaleEffectorDeformer.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/Transform.h"
 #include "presentation/ChildEffector.h"
+
+void ObjectScaleEffectorDeformer::Reflect(engine::Fields<ObjectScaleEffectorDeformer>& f) {
+  f.Field("ScaleX", &ObjectScaleEffectorDeformer::ScaleX)
+      .Field("ScaleY", &ObjectScaleEffectorDeformer::ScaleY)
+      .Field("ScaleZ", &ObjectScaleEffectorDeformer::ScaleZ)
+      .Field("Effector", &ObjectScaleEffectorDeformer::Effector)
+      .Field("UseAsMultiplier", &ObjectScaleEffectorDeformer::UseAsMultiplier);
+}
 
 void ObjectScaleEffectorDeformer::Start() {
   child_effector::FindEffector(*this, "ObjectScaleEffectorDeformer");

@@ -20,13 +20,7 @@ class ObjectScaleEffectorDeformer : public engine::Component {
   engine::Ref<engine::GameObject> Effector;  // needs an EffectorVal
   bool UseAsMultiplier = false;              // multiply the start scale instead of adding to it
 
-  static void Reflect(engine::Fields<ObjectScaleEffectorDeformer>& f) {
-    f.Field("ScaleX", &ObjectScaleEffectorDeformer::ScaleX)
-        .Field("ScaleY", &ObjectScaleEffectorDeformer::ScaleY)
-        .Field("ScaleZ", &ObjectScaleEffectorDeformer::ScaleZ)
-        .Field("Effector", &ObjectScaleEffectorDeformer::Effector)
-        .Field("UseAsMultiplier", &ObjectScaleEffectorDeformer::UseAsMultiplier);
-  }
+  static void Reflect(engine::Fields<ObjectScaleEffectorDeformer>& f);
 
   // Taken on the first frame, read-only for everyone else.
   std::vector<engine::Ref<engine::GameObject>> originalObjects;

@@ -1,7 +1,15 @@
 #include "presentation/ObjectTransformEffectorDeformer.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/Transform.h"
 #include "presentation/ChildEffector.h"
+
+void ObjectTransformEffectorDeformer::Reflect(engine::Fields<ObjectTransformEffectorDeformer>& f) {
+  f.Field("TranslateX", &ObjectTransformEffectorDeformer::TranslateX)
+      .Field("TranslateY", &ObjectTransformEffectorDeformer::TranslateY)
+      .Field("TranslateZ", &ObjectTransformEffectorDeformer::TranslateZ)
+      .Field("Effector", &ObjectTransformEffectorDeformer::Effector);
+}
 
 void ObjectTransformEffectorDeformer::Start() {
   child_effector::FindEffector(*this, "ObjectTransformEffectorDeformer");

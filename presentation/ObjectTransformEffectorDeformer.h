@@ -41,12 +41,7 @@ class ObjectTransformEffectorDeformer : public engine::Component {
   float curveValue = 1;
   engine::Ref<EffectorVal> theEffector;
 
-  static void Reflect(engine::Fields<ObjectTransformEffectorDeformer>& f) {
-    f.Field("TranslateX", &ObjectTransformEffectorDeformer::TranslateX)
-        .Field("TranslateY", &ObjectTransformEffectorDeformer::TranslateY)
-        .Field("TranslateZ", &ObjectTransformEffectorDeformer::TranslateZ)
-        .Field("Effector", &ObjectTransformEffectorDeformer::Effector);
-  }
+  static void Reflect(engine::Fields<ObjectTransformEffectorDeformer>& f);
 
   void Start() override;
   void FixedUpdate() override;

@@ -1,6 +1,9 @@
 #include "presentation/Rotate.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/World.h"
+
+void Rotate::Reflect(engine::Fields<Rotate>& f) { f.Field("rotateSpeed", &Rotate::rotateSpeed); }
 
 void Rotate::Start() { _rotate = engine::Vector3(0, 0, 1) * rotateSpeed; }
 

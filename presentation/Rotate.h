@@ -9,7 +9,7 @@ class Rotate : public engine::Component {
   float rotateSpeed = 360;
   engine::Vector3 _rotate{0};
 
-  static void Reflect(engine::Fields<Rotate>& f) { f.Field("rotateSpeed", &Rotate::rotateSpeed); }
+  static void Reflect(engine::Fields<Rotate>& f);
 
   void Start() override;
   void Update() override;

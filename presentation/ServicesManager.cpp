@@ -2,10 +2,17 @@
 
 #include <cctype>
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 #include "presentation/AnalyticsSdk.h"
+
+void ServicesManager::Reflect(engine::Fields<ServicesManager>& f) {
+  f.Field("devKey", &ServicesManager::devKey)
+      .Field("appId", &ServicesManager::appId)
+      .Field("analyticsKey", &ServicesManager::analyticsKey);
+}
 
 namespace {
 constexpr int kVerboseLogLevel = 2;

@@ -20,11 +20,7 @@ class ServicesManager : public engine::Component, public AttributionSdk::Receive
   std::string appId;         // kept for the scene; start-up passes none
   std::string analyticsKey;  // analytics API key (scene): 20 upper-case letters and digits
 
-  static void Reflect(engine::Fields<ServicesManager>& f) {
-    f.Field("devKey", &ServicesManager::devKey)
-        .Field("appId", &ServicesManager::appId)
-        .Field("analyticsKey", &ServicesManager::analyticsKey);
-  }
+  static void Reflect(engine::Fields<ServicesManager>& f);
 
   // The registered instance, found again once the one it remembers is gone.
   static ServicesManager* Instance();

@@ -1,7 +1,14 @@
 #include "presentation/SimpleBlendShape.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/Log.h"
 #include "engine/render/MeshRenderer.h"
+
+void SimpleBlendShape::Reflect(engine::Fields<SimpleBlendShape>& f) {
+  f.Field("isStatic", &SimpleBlendShape::isStatic)
+      .Field("targetMeshObject", &SimpleBlendShape::targetMeshObject).Required("point it at an object with the target mesh")
+      .Field("Weight", &SimpleBlendShape::Weight);
+}
 
 void SimpleBlendShape::Start() {
   auto* own = GetComponent<engine::MeshRenderer>();

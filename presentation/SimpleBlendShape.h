@@ -18,11 +18,7 @@ class SimpleBlendShape : public engine::Component {
   engine::Ref<engine::GameObject> targetMeshObject;
   float Weight = 0;  // not clamped: outside 0..1 extrapolates
 
-  static void Reflect(engine::Fields<SimpleBlendShape>& f) {
-    f.Field("isStatic", &SimpleBlendShape::isStatic)
-        .Field("targetMeshObject", &SimpleBlendShape::targetMeshObject).Required("point it at an object with the target mesh")
-        .Field("Weight", &SimpleBlendShape::Weight);
-  }
+  static void Reflect(engine::Fields<SimpleBlendShape>& f);
 
   // Taken on the first frame.
   std::shared_ptr<engine::Mesh> deformingMesh;  // this object's own copy

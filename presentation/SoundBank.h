@@ -19,15 +19,7 @@ class SoundBank : public engine::Component {
   engine::AudioClipRef gateSound;
   engine::AudioClipRef digSound;  // repeated while the leader eats
 
-  static void Reflect(engine::Fields<SoundBank>& f) {
-    f.Field("winLevelSound", &SoundBank::winLevelSound)
-        .Field("loseLevelSound", &SoundBank::loseLevelSound)
-        .Field("tapSound", &SoundBank::tapSound)
-        .Field("coinSound", &SoundBank::coinSound)
-        .Field("gateSound", &SoundBank::gateSound)
-        .Field("digSound", &SoundBank::digSound)
-        .Method("PlayTapSound", &SoundBank::PlayTapSound);
-  }
+  static void Reflect(engine::Fields<SoundBank>& f);
 
   // The registered bank, found again once the one it remembers is gone.
   static SoundBank* Instance();

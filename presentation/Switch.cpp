@@ -2,8 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/FieldCodecs.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
+
+void Switch::Reflect(engine::Fields<Switch>& f) {
+  f.Field("switchHandle", &Switch::switchHandle)
+      .Field("switchOn", &Switch::switchOn)
+      .Field("switchOff", &Switch::switchOff)
+      .Field("isOn", &Switch::isOn);
+}
 
 void Switch::Start() {
   _button = GetComponent<engine::Button>();

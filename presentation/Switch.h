@@ -15,12 +15,7 @@ class Switch : public engine::Component {
  public:
   static constexpr float kSlideRate = 10.0f;  // slider range per second: a full slide in about 0.1 s
 
-  static void Reflect(engine::Fields<Switch>& f) {
-    f.Field("switchHandle", &Switch::switchHandle)
-        .Field("switchOn", &Switch::switchOn)
-        .Field("switchOff", &Switch::switchOff)
-        .Field("isOn", &Switch::isOn);
-  }
+  static void Reflect(engine::Fields<Switch>& f);
 
   void Start() override;
   void CollectSceneProblems(std::vector<std::string>& problems) const override;

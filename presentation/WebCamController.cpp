@@ -2,9 +2,16 @@
 
 #include <SDL.h>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+
+void WebCamController::Reflect(engine::Fields<WebCamController>& f) {
+  f.Field("logText", &WebCamController::logText)
+      .Method("FlipHorizontal", &WebCamController::FlipHorizontal)
+      .Method("FlipVertical", &WebCamController::FlipVertical);
+}
 
 namespace {
 // The preview asks for a camera picture the size of the screen; 540x960 is

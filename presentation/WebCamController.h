@@ -19,11 +19,7 @@ class WebCamController : public engine::Component {
   std::shared_ptr<engine::Material> material;
   engine::Vector4 uv_m{0, 0, 1, 1};
 
-  static void Reflect(engine::Fields<WebCamController>& f) {
-    f.Field("logText", &WebCamController::logText)
-        .Method("FlipHorizontal", &WebCamController::FlipHorizontal)
-        .Method("FlipVertical", &WebCamController::FlipVertical);
-  }
+  static void Reflect(engine::Fields<WebCamController>& f);
 
   void Start() override;
   void Update() override;

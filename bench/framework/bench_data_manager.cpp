@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../FreshDataDirMain.h"
+#include "engine/FieldCodecs.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClipField.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/audio/AudioService.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioService.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/audio/SoundSynth.h"
 
 namespace engine {

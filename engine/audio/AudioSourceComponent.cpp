@@ -1,9 +1,19 @@
 #include "engine/audio/AudioSourceComponent.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/World.h"
 #include "engine/audio/AudioService.h"
 
 namespace engine {
+
+void AudioSourceComponent::Reflect(Fields<AudioSourceComponent>& f) {
+  f.Field("clip", &AudioSourceComponent::clip)
+      .Field("volume", &AudioSourceComponent::volume)
+      .Field("pitch", &AudioSourceComponent::pitch)
+      .Field("playOnAwake", &AudioSourceComponent::playOnAwake)
+      .Method("Play", &AudioSourceComponent::Play)
+      .Method("Stop", &AudioSourceComponent::Stop);
+}
 
 AudioSourceComponent::AudioSourceComponent() : source_(AudioService::Get().mixer()) {}
 

@@ -16,14 +16,7 @@ class AudioSourceComponent : public Component {
   float volume = 1.0f;
   float pitch = 1.0f;
   bool playOnAwake = false;
-  static void Reflect(Fields<AudioSourceComponent>& f) {
-    f.Field("clip", &AudioSourceComponent::clip)
-        .Field("volume", &AudioSourceComponent::volume)
-        .Field("pitch", &AudioSourceComponent::pitch)
-        .Field("playOnAwake", &AudioSourceComponent::playOnAwake)
-        .Method("Play", &AudioSourceComponent::Play)
-        .Method("Stop", &AudioSourceComponent::Stop);
-  }
+  static void Reflect(Fields<AudioSourceComponent>& f);
 
   AudioSourceComponent();
 

@@ -28,18 +28,7 @@ struct SynthParams {
   uint32_t seed = 1;              // noise is repeatable
 
   // Scene files write a sound as these fields (see AudioClipField.h).
-  static void Reflect(Fields<SynthParams>& f) {
-    f.Field("waveform", &SynthParams::waveform)
-        .Field("startFrequency", &SynthParams::startFrequency)
-        .Field("endFrequency", &SynthParams::endFrequency)
-        .Field("duration", &SynthParams::duration)
-        .Field("volume", &SynthParams::volume)
-        .Field("attack", &SynthParams::attack)
-        .Field("decay", &SynthParams::decay)
-        .Field("sustain", &SynthParams::sustain)
-        .Field("release", &SynthParams::release)
-        .Field("noiseMix", &SynthParams::noiseMix);
-  }
+  static void Reflect(Fields<SynthParams>& f);
 };
 
 }  // namespace engine

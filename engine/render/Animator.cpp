@@ -2,9 +2,18 @@
 
 #include <cmath>
 
+#include "engine/FieldCodecs.h"
 #include "engine/World.h"
 
 namespace engine {
+
+void AnimationTransition::Reflect(Fields<AnimationTransition>& f) {
+  f.Field("state", &AnimationTransition::state).Field("fade", &AnimationTransition::fade);
+}
+
+void Animator::Reflect(Fields<Animator>& f) {
+  f.Field("initialState", &Animator::initialState).Field("speed", &Animator::speed);
+}
 
 namespace {
 

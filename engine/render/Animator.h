@@ -17,18 +17,14 @@ namespace engine {
 struct AnimationTransition {
   std::string state;
   float fade = 0.15f;  // seconds of cross-fade from the previous state
-  static void Reflect(Fields<AnimationTransition>& f) {
-    f.Field("state", &AnimationTransition::state).Field("fade", &AnimationTransition::fade);
-  }
+  static void Reflect(Fields<AnimationTransition>& f);
 };
 
 class Animator : public Component {
  public:
   std::string initialState = "Idle";
   float speed = 1.0f;  // playback rate of every state
-  static void Reflect(Fields<Animator>& f) {
-    f.Field("initialState", &Animator::initialState).Field("speed", &Animator::speed);
-  }
+  static void Reflect(Fields<Animator>& f);
 
   // Starts the transition; playing the state already playing restarts nothing.
   void Play(const AnimationTransition& transition);

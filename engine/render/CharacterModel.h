@@ -22,9 +22,7 @@ class CharacterModel : public Component {
  public:
   Color color{0.25f, 0.55f, 0.95f, 1.0f};
   float scale = 1.0f;  // uniform, on top of the object's own scale
-  static void Reflect(Fields<CharacterModel>& f) {
-    f.Field("color", &CharacterModel::color).Field("scale", &CharacterModel::scale);
-  }
+  static void Reflect(Fields<CharacterModel>& f);
 
   // The current pose; a pending request is evaluated first.
   HumanoidPose& pose() {

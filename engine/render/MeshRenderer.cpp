@@ -3,9 +3,18 @@
 #include <map>
 #include <tuple>
 
+#include "engine/FieldCodecs.h"
 #include "engine/render/PrimitiveMesh.h"
 
 namespace engine {
+
+void MeshRenderer::Reflect(Fields<MeshRenderer>& f) {
+  f.Field("primitive", &MeshRenderer::primitive)
+      .Field("size", &MeshRenderer::size)
+      .Field("color", &MeshRenderer::color)
+      .Field("shader", &MeshRenderer::shader)
+      .Field("castShadows", &MeshRenderer::castShadows);
+}
 
 namespace {
 std::shared_ptr<Mesh> BuildPrimitive(const std::string& name, const Vector3& s) {

@@ -22,13 +22,7 @@ class MeshRenderer : public Component {
   Color color = Color::White();
   std::string shader = "lit";
   bool castShadows = true;
-  static void Reflect(Fields<MeshRenderer>& f) {
-    f.Field("primitive", &MeshRenderer::primitive)
-        .Field("size", &MeshRenderer::size)
-        .Field("color", &MeshRenderer::color)
-        .Field("shader", &MeshRenderer::shader)
-        .Field("castShadows", &MeshRenderer::castShadows);
-  }
+  static void Reflect(Fields<MeshRenderer>& f);
 
   std::shared_ptr<Mesh> mesh;
   // Shared between every renderer that was given it.

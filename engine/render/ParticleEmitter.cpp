@@ -3,10 +3,33 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Random.h"
+#include "engine/Template.h"
 #include "engine/World.h"
 
 namespace engine {
+
+void ParticleEmitter::Reflect(Fields<ParticleEmitter>& f) {
+  f.Field("duration", &ParticleEmitter::duration)
+      .Field("looping", &ParticleEmitter::looping)
+      .Field("lifetime", &ParticleEmitter::lifetime)
+      .Field("startSpeed", &ParticleEmitter::startSpeed)
+      .Field("startSize", &ParticleEmitter::startSize)
+      .Field("startColor", &ParticleEmitter::startColor)
+      .Field("endAlpha", &ParticleEmitter::endAlpha)
+      .Field("endSizeFactor", &ParticleEmitter::endSizeFactor)
+      .Field("gravity", &ParticleEmitter::gravity)
+      .Field("shape", &ParticleEmitter::shape)
+      .Field("radius", &ParticleEmitter::radius)
+      .Field("rate", &ParticleEmitter::rate)
+      .Field("bursts", &ParticleEmitter::bursts)
+      .Field("maxParticles", &ParticleEmitter::maxParticles)
+      .Field("playOnAwake", &ParticleEmitter::playOnAwake)
+      .Field("destroyWhenDone", &ParticleEmitter::destroyWhenDone)
+      .Method("Play", &ParticleEmitter::Play)
+      .Method("Stop", &ParticleEmitter::Stop);
+}
 
 void Codec<ParticleBurst>::Read(const Json& j, ParticleBurst& b, ReadContext& ctx) {
   if (!j.is_object()) detail::Expected("a burst {\"time\": seconds, \"count\": particles}", j);

@@ -7,7 +7,6 @@
 
 #include "engine/Component.h"
 #include "engine/Reflect.h"
-#include "engine/Template.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace engine {
@@ -43,26 +42,7 @@ class ParticleEmitter : public Component {
   bool playOnAwake = true;
   // A one-shot copy (a splash, a puff) removes its object once it is done.
   bool destroyWhenDone = false;
-  static void Reflect(Fields<ParticleEmitter>& f) {
-    f.Field("duration", &ParticleEmitter::duration)
-        .Field("looping", &ParticleEmitter::looping)
-        .Field("lifetime", &ParticleEmitter::lifetime)
-        .Field("startSpeed", &ParticleEmitter::startSpeed)
-        .Field("startSize", &ParticleEmitter::startSize)
-        .Field("startColor", &ParticleEmitter::startColor)
-        .Field("endAlpha", &ParticleEmitter::endAlpha)
-        .Field("endSizeFactor", &ParticleEmitter::endSizeFactor)
-        .Field("gravity", &ParticleEmitter::gravity)
-        .Field("shape", &ParticleEmitter::shape)
-        .Field("radius", &ParticleEmitter::radius)
-        .Field("rate", &ParticleEmitter::rate)
-        .Field("bursts", &ParticleEmitter::bursts)
-        .Field("maxParticles", &ParticleEmitter::maxParticles)
-        .Field("playOnAwake", &ParticleEmitter::playOnAwake)
-        .Field("destroyWhenDone", &ParticleEmitter::destroyWhenDone)
-        .Method("Play", &ParticleEmitter::Play)
-        .Method("Stop", &ParticleEmitter::Stop);
-  }
+  static void Reflect(Fields<ParticleEmitter>& f);
 
   ParticleEmitter();
 

@@ -1,9 +1,27 @@
 #include "engine/render/SceneCamera.h"
 
+#include "engine/FieldCodecs.h"
 #include "engine/World.h"
 #include "engine/render/Lighting.h"
 
 namespace engine {
+
+void SceneCamera::Reflect(Fields<SceneCamera>& f) {
+  f.Field("fieldOfView", &SceneCamera::fieldOfView)
+      .Field("nearClip", &SceneCamera::nearClip)
+      .Field("farClip", &SceneCamera::farClip)
+      .Field("backgroundColor", &SceneCamera::backgroundColor);
+}
+
+void DirectionalLight::Reflect(Fields<DirectionalLight>& f) {
+  f.Field("color", &DirectionalLight::color)
+      .Field("intensity", &DirectionalLight::intensity)
+      .Field("ambient", &DirectionalLight::ambient)
+      .Field("fog", &DirectionalLight::fog)
+      .Field("fogColor", &DirectionalLight::fogColor)
+      .Field("fogStart", &DirectionalLight::fogStart)
+      .Field("fogEnd", &DirectionalLight::fogEnd);
+}
 
 Camera SceneCamera::ToCamera(Vector2Int pixels) const {
   Camera c;

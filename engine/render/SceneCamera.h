@@ -14,12 +14,7 @@ class SceneCamera : public Component {
   float nearClip = 0.3f;
   float farClip = 300;
   Color backgroundColor{0.53f, 0.75f, 0.92f, 1.0f};
-  static void Reflect(Fields<SceneCamera>& f) {
-    f.Field("fieldOfView", &SceneCamera::fieldOfView)
-        .Field("nearClip", &SceneCamera::nearClip)
-        .Field("farClip", &SceneCamera::farClip)
-        .Field("backgroundColor", &SceneCamera::backgroundColor);
-  }
+  static void Reflect(Fields<SceneCamera>& f);
   // A camera for a target of this many pixels, posed at this object.
   Camera ToCamera(Vector2Int pixels) const;
   static SceneCamera* main();
@@ -35,15 +30,7 @@ class DirectionalLight : public Component {
   Color fogColor{0.53f, 0.75f, 0.92f, 1.0f};
   float fogStart = 30;
   float fogEnd = 120;
-  static void Reflect(Fields<DirectionalLight>& f) {
-    f.Field("color", &DirectionalLight::color)
-        .Field("intensity", &DirectionalLight::intensity)
-        .Field("ambient", &DirectionalLight::ambient)
-        .Field("fog", &DirectionalLight::fog)
-        .Field("fogColor", &DirectionalLight::fogColor)
-        .Field("fogStart", &DirectionalLight::fogStart)
-        .Field("fogEnd", &DirectionalLight::fogEnd);
-  }
+  static void Reflect(Fields<DirectionalLight>& f);
   // The light travels along the object's forward axis.
   Lighting ToLighting() const;
 };

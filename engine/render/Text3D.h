@@ -17,13 +17,7 @@ class Text3D : public Component {
   float size = 1.0f;  // world height of one line
   bool faceCamera = false;
   bool bold = true;
-  static void Reflect(Fields<Text3D>& f) {
-    f.Field("text", &Text3D::text)
-        .Field("color", &Text3D::color)
-        .Field("size", &Text3D::size)
-        .Field("faceCamera", &Text3D::faceCamera)
-        .Field("bold", &Text3D::bold);
-  }
+  static void Reflect(Fields<Text3D>& f);
   void SetText(std::string t) { text = std::move(t); }
 };
 

@@ -18,6 +18,8 @@
 #include <random>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Reflect.h"
 
 namespace fs = std::filesystem;

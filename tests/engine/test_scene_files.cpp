@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Physics.h"
 #include "engine/Template.h"
 #include "engine/World.h"

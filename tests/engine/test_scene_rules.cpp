@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "engine/FieldCodecs.h"
 #include "engine/World.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/Component.h"
+#include "engine/FieldCodecs.h"
 #include "engine/SceneLoader.h"
 #include "engine/Template.h"
 

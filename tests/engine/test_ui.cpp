@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Input.h"
 #include "engine/Joystick.h"
 #include "engine/Log.h"

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/FieldCodecs.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Prefs.h"
