@@ -116,16 +116,21 @@ bool GpuMesh::SyncChangedRange(const Mesh& mesh) {
     if (std::any_of(from, to, [n](uint32_t i) { return i >= n; })) return false;
   }
   Upload upload{n, 0, t, 0, false, 0, false};
-  // Outgrown buffers are made anew around what they hold.
   const size_t vbytes = n * 8 * sizeof(float), ibytes = t * sizeof(uint32_t);
+  // WebGL copies into an index buffer only from another one, which a scratch
+  // buffer is not: outgrown indices go up whole from memory instead (a
+  // quarter of the vertex bytes), so each of them is checked first.
+  const bool indicesWhole = ibytes > indexCapacity_;
+  if (indicesWhole && std::any_of(mesh.triangles.begin(), mesh.triangles.end(), [n](uint32_t i) { return i >= n; }))
+    return false;
+  // An outgrown vertex buffer is made anew around what it holds.
   if (vbytes > vertexCapacity_) {
     vertexCapacity_ = WithHeadroom(vbytes);
     GrowKeeping(vao_.vertexBuffer(), vertexCount_ * 8 * sizeof(float), vertexCapacity_);
     upload.reallocated = true;
   }
-  if (ibytes > indexCapacity_) {
+  if (indicesWhole) {
     indexCapacity_ = WithHeadroom(ibytes);
-    GrowKeeping(vao_.indexBuffer(), static_cast<size_t>(indexCount_) * sizeof(uint32_t), indexCapacity_);
     upload.reallocated = true;
   }
   if (upload.reallocated) ++allocations_;
@@ -139,6 +144,14 @@ bool GpuMesh::SyncChangedRange(const Mesh& mesh) {
     ++upload.ranges;
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vao_.indexBuffer());
+  if (indicesWhole) {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), mesh.triangles.data());
+    indexRanges.size = 0;
+    upload.firstIndex = 0;
+    upload.indexCount = t;
+    ++upload.ranges;
+  }
   for (size_t r = 0; r < indexRanges.size; ++r) {
     const Mesh::Range range = indexRanges.items[r];
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(range.begin * sizeof(uint32_t)),
