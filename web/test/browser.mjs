@@ -21,6 +21,7 @@ const chromium = process.env.CROWDIG_CHROMIUM || '/usr/bin/chromium';
 
 let failures = 0, passes = 0;
 const figures = {};
+const glErrors = [];  // what the browser refused of the game's GL calls
 function check(ok, what, detail = '') {
   if (ok) passes++; else failures++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ` (${detail})` : ''}`);
@@ -68,7 +69,12 @@ async function openGame(browser, query, beforeLoad) {
     userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
     viewport: { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false },
   });
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warn') console.log(`     page: ${m.text()}`); });
+  page.on('console', (m) => {
+    if (m.type() !== 'error' && m.type() !== 'warn') return;
+    console.log(`     page: ${m.text()}`);
+    // A refused GL call draws something else than meant (a lost buffer, a blank wall) without stopping the game.
+    if (/WebGL: INVALID_|GL_INVALID_/.test(m.text())) glErrors.push(m.text());
+  });
   page.on('pageerror', (e) => console.log(`     page error: ${e.message}`));
   await page.goto(server.url + (query || ''), { waitUntil: 'load' });
   // Started, and past the boot scene: the level manager answers.
@@ -196,6 +202,7 @@ try {
   await page.touchscreen.tap(menuButton.x, menuButton.y);
   check(await waitFor(page, 'play', () => window.crowdig.state().gameState === 'InGame', null, 30000), 'and the game plays on without it');
   await page.close();
+  check(glErrors.length === 0, 'the browser refused no GL call', glErrors[0] || '');
 } catch (e) {
   check(false, 'the flow ran to its end', e.message);
 } finally {
