@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/ObjectPool.h"
+
 namespace engine {
 
 class Object {
@@ -18,6 +20,10 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() = default;
+
+  // Objects and components come from the engine's pool (ObjectPool.h).
+  static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
 
   // True once Destroy has taken effect (end of the pass it was asked in).
   bool IsDestroyed() const { return life_ == nullptr; }
@@ -36,7 +42,7 @@ class Object {
   bool pendingDestroy_ = false;
 
  private:
-  std::shared_ptr<void> life_ = std::make_shared<char>(0);
+  std::shared_ptr<void> life_ = std::allocate_shared<char>(detail::PoolAllocator<char>(), 0);
   uint64_t instanceId_ = NextInstanceId();
   static uint64_t NextInstanceId() {
     static uint64_t next = 0;

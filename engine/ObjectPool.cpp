@@ -1,0 +1,87 @@
+#include "engine/ObjectPool.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace engine::detail {
+
+namespace {
+
+constexpr std::size_t kGrain = 16;        // every block is 16-aligned
+constexpr std::size_t kLargest = 2048;    // bigger ones go to the heap
+constexpr std::size_t kSlabBytes = 64 * 1024;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // the sanitizer must see every free
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct SizeClass {
+  FreeBlock* free = nullptr;
+  char* bump = nullptr;  // the untouched rest of the newest slab
+  char* end = nullptr;
+};
+
+// The one pool of the process: objects may be made by one world and freed by
+// another, and slabs are never handed back (a scene's worth is reused by the
+// next scene).
+struct Pool {
+  std::mutex lock;
+  SizeClass classes[kLargest / kGrain];
+};
+
+Pool& ThePool() {
+  static Pool* pool = new Pool;  // never destroyed: objects may outlive static teardown
+  return *pool;
+}
+
+}  // namespace
+
+void* PoolAllocate(std::size_t size) {
+  if (!kPooled || size == 0 || size > kLargest) return ::operator new(size);
+  const std::size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  SizeClass& sc = pool.classes[rounded / kGrain - 1];
+  if (FreeBlock* b = sc.free) {
+    sc.free = b->next;
+    return b;
+  }
+  if (sc.bump + rounded > sc.end) {
+    const std::size_t slab = std::max(kSlabBytes, rounded * 16);
+    sc.bump = static_cast<char*>(::operator new(slab, std::align_val_t{kGrain}));
+    sc.end = sc.bump + slab;
+  }
+  void* p = sc.bump;
+  sc.bump += rounded;
+  return p;
+}
+
+void PoolFree(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (!kPooled || size == 0 || size > kLargest) {
+    ::operator delete(p);
+    return;
+  }
+  const std::size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  SizeClass& sc = pool.classes[rounded / kGrain - 1];
+  auto* b = static_cast<FreeBlock*>(p);
+  b->next = sc.free;
+  sc.free = b;
+}
+
+}  // namespace engine::detail
