@@ -29,7 +29,8 @@ void Rigidbody::Reflect(Fields<Rigidbody>& f) {
 
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
 
-Vector3 SphereCollider::worldCenter() const { return transform().TransformPoint(center); }
+// Spheres move with bodies, so their own matrix is mostly stale when asked.
+Vector3 SphereCollider::worldCenter() const { return transform().TransformPointFromParent(center); }
 float SphereCollider::worldRadius() const {
   const Vector3 s = glm::abs(transform().lossyScale());
   return radius * std::max({s.x, s.y, s.z});

@@ -8,10 +8,32 @@
 
 namespace engine {
 
+namespace {
+
+// The product of two placements (last row 0 0 0 1) without the terms that
+// are 0: the same values as the full product, a third of the work. Every
+// kept matrix is one, being made from local placements.
+Matrix4 PlacementProduct(const Matrix4& a, const Matrix4& b) {
+  Matrix4 m;
+  m[0] = a[0] * b[0][0] + a[1] * b[0][1] + a[2] * b[0][2];
+  m[1] = a[0] * b[1][0] + a[1] * b[1][1] + a[2] * b[1][2];
+  m[2] = a[0] * b[2][0] + a[1] * b[2][1] + a[2] * b[2][2];
+  m[3] = a[0] * b[3][0] + a[1] * b[3][1] + a[2] * b[3][2] + a[3];
+  return m;
+}
+
+}  // namespace
+
 Matrix4 Transform::localMatrix() const {
-  Matrix4 m = glm::translate(Matrix4(1), localPosition_);
-  m *= glm::mat4_cast(localRotation_);
-  return glm::scale(m, localScale_);
+  // Translate, rotate, scale, written out: the rotation's columns scaled,
+  // the position last.
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  Matrix4 m;
+  m[0] = Vector4(r[0] * localScale_.x, 0);
+  m[1] = Vector4(r[1] * localScale_.y, 0);
+  m[2] = Vector4(r[2] * localScale_.z, 0);
+  m[3] = Vector4(localPosition_, 1);
+  return m;
 }
 
 const Matrix4& Transform::WorldMatrix() const {
@@ -19,7 +41,7 @@ const Matrix4& Transform::WorldMatrix() const {
   // memo) sees any new taking, whichever object it belongs to.
   static std::uint64_t lastStamp = 0;
   if (!dirty_) return world_;
-  world_ = parent_ ? parent_->WorldMatrix() * localMatrix() : localMatrix();
+  world_ = parent_ ? PlacementProduct(parent_->WorldMatrix(), localMatrix()) : localMatrix();
   dirty_ = false;
   stamp_ = ++lastStamp;
   return world_;

@@ -67,8 +67,19 @@ class Transform {
   }
   Matrix4 localToWorldMatrix() const { return WorldMatrix(); }
   Matrix4 worldToLocalMatrix() const { return InverseWorldMatrix(); }
-  Vector3 TransformPoint(const Vector3& p) const { return Vector3(WorldMatrix() * Vector4(p, 1)); }
-  Vector3 InverseTransformPoint(const Vector3& p) const { return Vector3(InverseWorldMatrix() * Vector4(p, 1)); }
+  Vector3 TransformPoint(const Vector3& p) const { return ApplyToPoint(WorldMatrix(), p); }
+  Vector3 InverseTransformPoint(const Vector3& p) const { return ApplyToPoint(InverseWorldMatrix(), p); }
+  // TransformPoint by way of the local placement and the parent's kept
+  // matrix, without taking this transform's own: an object that moves every
+  // step and is asked once (a crowd member's sphere) costs a rotation, not a
+  // matrix. Equal to TransformPoint up to rounding, and the same whether or
+  // not this matrix is kept.
+  Vector3 TransformPointFromParent(const Vector3& p) const {
+    const Vector3 scaled = localScale_ * p;
+    // A crowd member stands unturned; the rest turn would give the same point.
+    const Vector3 local = localPosition_ + (localRotation_ == Quaternion(1, 0, 0, 0) ? scaled : localRotation_ * scaled);
+    return parent_ ? parent_->TransformPoint(local) : local;
+  }
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
 
@@ -101,6 +112,11 @@ class Transform {
   // whose kept matrix was taken under the old one), and below it every
   // transform not marked yet.
   void MarkSubtree();
+  // m * (p, 1) without its last row, summed in the order the full product
+  // sums: the same point, with a quarter less work.
+  static Vector3 ApplyToPoint(const Matrix4& m, const Vector3& p) {
+    return (Vector3(m[0]) * p.x + Vector3(m[1]) * p.y) + (Vector3(m[2]) * p.z + Vector3(m[3]));
+  }
   // The kept world matrix, taken again when this transform or a parent changed.
   const Matrix4& WorldMatrix() const;
   // Its inverse, kept with it: setting the world positions of a crowd under

@@ -321,6 +321,10 @@ void World::StartPending() {
   unstarted_.resize(kept);
 }
 
+void World::LogStopped(const Component* c, const char* moment, const std::exception& e) {
+  Log::Error(c->TypeName() + " on " + c->gameObject().Path() + ": " + moment + " stopped: " + e.what());
+}
+
 void World::RunFixedStep() {
   inFixedStep_ = true;
   ForEachComponent(kMomentFixedUpdate, [&](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });

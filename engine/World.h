@@ -179,6 +179,9 @@ class World {
   // Calls a component moment, logging instead of propagating an exception.
   template <class F>
   void Guard(Component* c, const char* moment, F&& f);
+  // Guard's handler, out of line so that the guard itself stays small enough
+  // to inline into the passes.
+  [[gnu::cold]] static void LogStopped(const Component* c, const char* moment, const std::exception& e);
 
  private:
   struct Pending;
@@ -309,7 +312,7 @@ inline void World::Guard(Component* c, const char* moment, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Log::Error(c->TypeName() + " on " + c->gameObject().Path() + ": " + moment + " stopped: " + e.what());
+    LogStopped(c, moment, e);
   }
 }
 

@@ -60,25 +60,25 @@ void FollowerControl::FixedUpdate() {
   if (!p) return;
   const float dt = engine::Time::deltaTime();
   const Vector3 target = transform().position() + Vector3(p->Steer(), 0, 1) * dt * p->Speed();
-  if (rb) rb->MovePosition(target);
+  if (engine::Rigidbody* body = rb.get()) body->MovePosition(target);
   else transform().SetPosition(target);
   if (!isActive) return;
 
+  // Taken once: each look through a Ref checks that its target still lives.
+  engine::Animator* animator = animationPlayer.get();
+  if (!animator) return;
   const engine::AnimationTransition& chosen = p->IsEating() ? runEatingAnimation : runDefaultAnimation;
-  if (animationPlayer) {
-    // One start waits at a time, and plays what the latest step chose.
-    if (pendingAnimation_) {
-      pendingAnimation_ = &chosen;
-    } else if (!animationPlayer->IsPlaying(chosen)) {
-      pendingAnimation_ = &chosen;
-      StartCoroutine(PendingAnimationStart());
-    }
+  // One start waits at a time, and plays what the latest step chose.
+  if (pendingAnimation_) {
+    pendingAnimation_ = &chosen;
+  } else if (!animator->IsPlaying(chosen)) {
+    pendingAnimation_ = &chosen;
+    StartCoroutine(PendingAnimationStart());
   }
-  engine::Transform* model = animationPlayer ? &animationPlayer->transform() : nullptr;
-  if (!model) return;
+  engine::Transform& model = animator->transform();
   // Written only when it changes: an unchanged model keeps its kept world
   // matrix, which a crowd standing straight would otherwise redo every step.
-  if (model->localPosition() != Vector3(0)) model->SetLocalPosition(Vector3(0));
+  if (model.localPosition() != Vector3(0)) model.SetLocalPosition(Vector3(0));
   engine::Quaternion turn(1, 0, 0, 0);
   if (gm->activeState == GameState::InGame) {
     const float h = gm->joystick ? gm->joystick->Horizontal() : 0.0f;
@@ -86,7 +86,7 @@ void FollowerControl::FixedUpdate() {
     // Straight ahead is the rest turn exactly; only a held stick needs the maths.
     if (h != 0.0f) turn = glm::normalize(glm::angleAxis(glm::radians(h * static_cast<float>(r + 20)), Vector3(0, 1, 0)));
   }
-  if (model->localRotation() != turn) model->SetLocalRotation(turn);
+  if (model.localRotation() != turn) model.SetLocalRotation(turn);
 }
 
 void FollowerControl::PopIn() {
