@@ -35,17 +35,27 @@ class ContactGrid {
     for (std::uint32_t i : big_)
       if (Touches(items_[i], min, max)) f(static_cast<size_t>(i));
     if (cellStart_.empty()) return;
-    // A grid kept for long may see the stamp come round.
-    if (++stamp_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0);
-      stamp_ = 1;
-    }
     int x0 = 0, x1 = nx_ - 1, z0 = 0, z1 = nz_ - 1;
     if (Finite(min, max)) {
       x0 = Cell(min.x, originX_, invX_, nx_);
       x1 = Cell(max.x, originX_, invX_, nx_);
       z0 = Cell(min.z, originZ_, invZ_, nz_);
       z1 = Cell(max.z, originZ_, invZ_, nz_);
+    }
+    if (x0 == x1 && z0 == z1) {
+      // One cell holds each item once: nothing to mark as met (most crowd
+      // members fit in one).
+      const size_t cell = static_cast<size_t>(z0) * static_cast<size_t>(nx_) + static_cast<size_t>(x0);
+      for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+        const std::uint32_t i = cellItems_[k];
+        if (Touches(items_[i], min, max)) f(static_cast<size_t>(i));
+      }
+      return;
+    }
+    // A grid kept for long may see the stamp come round.
+    if (++stamp_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0);
+      stamp_ = 1;
     }
     for (int z = z0; z <= z1; ++z)
       for (int x = x0; x <= x1; ++x) {

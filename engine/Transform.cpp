@@ -36,16 +36,23 @@ Matrix4 Transform::localMatrix() const {
   return m;
 }
 
-const Matrix4& Transform::WorldMatrix() const {
+const Matrix4& Transform::TakeWorldMatrix() const {
   // Stamps are unique across all transforms, so whoever kept one (a shape
   // memo) sees any new taking, whichever object it belongs to.
   static std::uint64_t lastStamp = 0;
-  if (!dirty_) return world_;
-  world_ = parent_ ? PlacementProduct(parent_->WorldMatrix(), localMatrix()) : localMatrix();
+  if (parent_) {
+    world_ = PlacementProduct(parent_->WorldMatrix(), localMatrix());
+    lossy_ = parent_->lossy_ * localScale_;
+  } else {
+    world_ = localMatrix();
+    lossy_ = localScale_;
+  }
   dirty_ = false;
   stamp_ = ++lastStamp;
   return world_;
 }
+
+Vector3 Transform::Turned(const Vector3& v) const { return localRotation_ * v; }
 
 void Transform::MarkSubtree() {
   dirty_ = true;
@@ -53,9 +60,7 @@ void Transform::MarkSubtree() {
     if (!c->dirty_) c->MarkSubtree();
 }
 
-const Matrix4& Transform::InverseWorldMatrix() const {
-  const Matrix4& world = WorldMatrix();
-  if (inverseStamp_ == stamp_) return inverse_;
+const Matrix4& Transform::TakeInverse(const Matrix4& world) const {
   inverse_ = glm::inverse(world);
   inverseStamp_ = stamp_;
   return inverse_;
@@ -77,10 +82,6 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
   Changed();
-}
-
-Vector3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 void Transform::DetachFromParent() {

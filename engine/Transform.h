@@ -52,7 +52,9 @@ class Transform {
   void SetRotation(const Quaternion& q);
   Vector3 eulerAngles() const { return EulerFromQuaternion(rotation()); }
   void SetEulerAngles(const Vector3& degrees) { SetRotation(QuaternionFromEuler(degrees)); }
-  Vector3 lossyScale() const;
+  // The product of the local scales up the chain. The parent's is kept with
+  // its matrix, so a crowd under one leader multiplies once each.
+  Vector3 lossyScale() const { return parent_ ? parent_->KeptLossyScale() * localScale_ : localScale_; }
 
   Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
   Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
@@ -75,9 +77,9 @@ class Transform {
   // matrix. Equal to TransformPoint up to rounding, and the same whether or
   // not this matrix is kept.
   Vector3 TransformPointFromParent(const Vector3& p) const {
-    const Vector3 scaled = localScale_ * p;
     // A crowd member stands unturned; the rest turn would give the same point.
-    const Vector3 local = localPosition_ + (localRotation_ == Quaternion(1, 0, 0, 0) ? scaled : localRotation_ * scaled);
+    const bool turned = localRotation_.w != 1 || localRotation_.x != 0 || localRotation_.y != 0 || localRotation_.z != 0;
+    const Vector3 local = localPosition_ + (turned ? Turned(localScale_ * p) : localScale_ * p);
     return parent_ ? parent_->TransformPoint(local) : local;
   }
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
@@ -118,10 +120,21 @@ class Transform {
     return (Vector3(m[0]) * p.x + Vector3(m[1]) * p.y) + (Vector3(m[2]) * p.z + Vector3(m[3]));
   }
   // The kept world matrix, taken again when this transform or a parent changed.
-  const Matrix4& WorldMatrix() const;
+  const Matrix4& WorldMatrix() const { return dirty_ ? TakeWorldMatrix() : world_; }
+  const Matrix4& TakeWorldMatrix() const;
+  // Out of line, so the unturned path above stays a few instructions.
+  [[gnu::noinline]] Vector3 Turned(const Vector3& v) const;
+  const Vector3& KeptLossyScale() const {
+    WorldMatrix();
+    return lossy_;
+  }
   // Its inverse, kept with it: setting the world positions of a crowd under
   // one parent inverts that parent once.
-  const Matrix4& InverseWorldMatrix() const;
+  const Matrix4& InverseWorldMatrix() const {
+    const Matrix4& world = WorldMatrix();
+    return inverseStamp_ == stamp_ ? inverse_ : TakeInverse(world);
+  }
+  const Matrix4& TakeInverse(const Matrix4& world) const;
 
   GameObject& owner_;
   Vector3 localPosition_{0};
@@ -130,6 +143,7 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable Matrix4 world_{1};
+  mutable Vector3 lossy_{1};  // the product of the chain's scales, taken with world_
   mutable bool dirty_ = true;        // world_ is to be taken again
   mutable std::uint64_t stamp_ = 0;  // unique per taking of world_
   mutable Matrix4 inverse_{1};

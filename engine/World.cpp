@@ -9,7 +9,6 @@
 namespace engine {
 
 namespace {
-World* g_current = nullptr;
 // Shared by every world, so a world made where an old one was never repeats its versions.
 std::uint64_t g_structureStamp = 0;
 }
@@ -21,7 +20,7 @@ long long RoutineFrame() { return World::Current().frameCount(); }
 
 World::World(std::string assetDir)
     : assetDir_(std::move(assetDir)), loader_(std::make_unique<SceneLoader>(assetDir_)), physics_(std::make_unique<Physics>(*this)) {
-  g_current = this;
+  current_ = this;
 }
 
 World::~World() {
@@ -30,14 +29,12 @@ World::~World() {
   UnloadScenes();
   // Kept checked copies go while this world is still the current one.
   loader_.reset();
-  if (g_current == this) g_current = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-World& World::Current() {
-  if (!g_current) throw std::logic_error("no World exists; create an engine::World before touching scene objects");
-  return *g_current;
+void World::NoCurrentWorld() {
+  throw std::logic_error("no World exists; create an engine::World before touching scene objects");
 }
-bool World::HasCurrent() { return g_current != nullptr; }
 
 // ---------------------------------------------------------------- scenes
 

@@ -30,8 +30,12 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static World& Current();
-  static bool HasCurrent();
+  // Inline: the Time helpers ask for it several times per component per step.
+  static World& Current() {
+    if (!current_) NoCurrentWorld();
+    return *current_;
+  }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   // ---- scenes ----
   // Scene files relative to the asset directory, index 0 = boot scene.
@@ -184,6 +188,8 @@ class World {
   [[gnu::cold]] static void LogStopped(const Component* c, const char* moment, const std::exception& e);
 
  private:
+  [[noreturn, gnu::cold]] static void NoCurrentWorld();
+  static inline World* current_ = nullptr;
   struct Pending;
   struct RoutineEntry {
     Component* owner;

@@ -36,8 +36,8 @@ constexpr float kWinPopupDelay = 3.0f;
 constexpr int kFirstLevelWithAds = 5;
 }  // namespace
 
-GameManager* GameManager::Instance() {
-  if (!instance_) instance_ = engine::FindObjectOfType<GameManager>();
+GameManager* GameManager::FindInstance() {
+  instance_ = engine::FindObjectOfType<GameManager>();
   return instance_.get();
 }
 

@@ -55,7 +55,11 @@ class GameManager : public engine::Component {
 
   // The remembered manager, found again in the loaded scenes once the one it
   // remembers is gone. Null outside the game scene.
-  static GameManager* Instance();
+  static GameManager* Instance() {
+    // Inline: every follower asks once a step.
+    if (GameManager* gm = instance_.get()) return gm;
+    return FindInstance();
+  }
 
   Framework::LevelManager* LevelManager() const { return lm.get(); }
   Framework::MenuManager* MenuManager() const { return mm.get(); }
@@ -111,6 +115,7 @@ class GameManager : public engine::Component {
   void IntroduceManagers();
   void BookWin(int bonusCoins);
 
+  static GameManager* FindInstance();
   static inline engine::Ref<GameManager> instance_;
   engine::Ref<Framework::LevelManager> lm;
   engine::Ref<Framework::MenuManager> mm;
