@@ -510,6 +510,16 @@ void Physics::Step(float) {
     if (i + kAhead < members_.size()) Prefetch(&members_[i + kAhead].go->transform());
     Member& m = members_[i];
     const Known& k = known_[m.known];
+    if (const SphereCollider* sphere = k.sphere) {
+      // A member is nearly always a sphere: its shape without the general call.
+      ColliderShape& shape = memberShapes_[i];
+      shape.sphere = true;
+      shape.c = sphere->worldCenter();
+      shape.r = sphere->worldRadius();
+      m.min = shape.c - Vector3(shape.r);
+      m.max = shape.c + Vector3(shape.r);
+      continue;
+    }
     TakeShape(k.sphere, k.box, *m.c, state_[m.known].memo, memberShapes_[i], m.min, m.max);
   }
 

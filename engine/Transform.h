@@ -79,8 +79,12 @@ class Transform {
   Vector3 TransformPointFromParent(const Vector3& p) const {
     // A crowd member stands unturned; the rest turn would give the same point.
     const bool turned = localRotation_.w != 1 || localRotation_.x != 0 || localRotation_.y != 0 || localRotation_.z != 0;
-    const Vector3 local = localPosition_ + (turned ? Turned(localScale_ * p) : localScale_ * p);
-    return parent_ ? parent_->TransformPoint(local) : local;
+    const Vector3 offset = turned ? Turned(localScale_ * p) : localScale_ * p;
+    if (!parent_) return localPosition_ + offset;
+    // The position and the offset go through the parent apart: added first,
+    // a far position would swallow the offset's low bits.
+    const Matrix4& m = parent_->WorldMatrix();
+    return ApplyToPoint(m, localPosition_) + (Vector3(m[0]) * offset.x + Vector3(m[1]) * offset.y + Vector3(m[2]) * offset.z);
   }
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }

@@ -104,6 +104,17 @@ bool ActiveByWalk(const engine::GameObject& go) {
 engine::Matrix4 WorldByWalk(const engine::Transform& t) {
   return t.parent() ? WorldByWalk(*t.parent()) * t.localMatrix() : t.localMatrix();
 }
+// The same walk in double precision: the yardstick for rounding.
+glm::dvec3 PointByWalkInDoubles(const engine::Transform& t, glm::dvec3 p) {
+  for (const engine::Transform* u = &t; u; u = u->parent()) {
+    const glm::dquat q(u->localRotation());
+    p = glm::dvec3(u->localPosition()) + q * (glm::dvec3(u->localScale()) * p);
+  }
+  return p;
+}
+engine::Vector3 ScaleByWalk(const engine::Transform& t) {
+  return t.parent() ? ScaleByWalk(*t.parent()) * t.localScale() : t.localScale();
+}
 
 TEST_F(KeptState, KeptMatricesAndFlagsEqualAFreshWalkAfterRandomEdits) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -149,6 +160,17 @@ TEST_F(KeptState, KeptMatricesAndFlagsEqualAFreshWalkAfterRandomEdits) {
         ASSERT_EQ(objs[i]->transform().localToWorldMatrix(), WorldByWalk(objs[i]->transform()))
             << "seed " << seed << " step " << step << " after " << what << ": " << objs[i]->name();
         ASSERT_EQ(comps[i]->isActiveAndEnabled(), comps[i]->enabled() && ActiveByWalk(*objs[i]))
+            << "seed " << seed << " step " << step << " after " << what << ": " << objs[i]->name();
+        const engine::Transform& ti = objs[i]->transform();
+        ASSERT_EQ(ti.lossyScale(), ScaleByWalk(ti)) << "seed " << seed << " step " << step << " after " << what << ": " << objs[i]->name();
+        // The way round through the parent is as close to the true point as
+        // the kept matrix is (the random scales come near 0, where both round
+        // far off).
+        const engine::Vector3 p(0.3f, -0.2f, 0.5f);
+        const glm::dvec3 truth = PointByWalkInDoubles(ti, glm::dvec3(p));
+        const double kept = glm::length(glm::dvec3(ti.TransformPoint(p)) - truth);
+        const double around = glm::length(glm::dvec3(ti.TransformPointFromParent(p)) - truth);
+        ASSERT_LE(around, 4 * kept + 1e-5 * (1 + glm::length(truth)))
             << "seed " << seed << " step " << step << " after " << what << ": " << objs[i]->name();
       }
     }
