@@ -1,6 +1,7 @@
 #include "engine/ObjectPool.h"
 
-#include <mutex>
+#include <algorithm>
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -38,8 +39,25 @@ struct SizeClass {
 // another, and slabs are never handed back (a scene's worth is reused by the
 // next scene).
 struct Pool {
-  std::mutex lock;
+  // The game makes and frees objects on one thread; the flag only keeps the
+  // pool sound if another ever does. Uncontended it costs one exchange,
+  // where a mutex cost a crowd's spawn a millisecond and a half.
+  std::atomic_flag busy = ATOMIC_FLAG_INIT;
   SizeClass classes[kLargest / kGrain];
+};
+
+class Hold {
+ public:
+  explicit Hold(Pool& pool) : pool_(pool) {
+    while (pool_.busy.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~Hold() { pool_.busy.clear(std::memory_order_release); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  Pool& pool_;
 };
 
 Pool& ThePool() {
@@ -53,7 +71,7 @@ void* PoolAllocate(std::size_t size) {
   if (!kPooled || size == 0 || size > kLargest) return ::operator new(size);
   const std::size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> hold(pool.lock);
+  Hold hold(pool);
   SizeClass& sc = pool.classes[rounded / kGrain - 1];
   if (FreeBlock* b = sc.free) {
     sc.free = b->next;
@@ -77,7 +95,7 @@ void PoolFree(void* p, std::size_t size) noexcept {
   }
   const std::size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> hold(pool.lock);
+  Hold hold(pool);
   SizeClass& sc = pool.classes[rounded / kGrain - 1];
   auto* b = static_cast<FreeBlock*>(p);
   b->next = sc.free;
