@@ -40,8 +40,8 @@ struct SizeClass {
 // next scene).
 struct Pool {
   // The game makes and frees objects on one thread; the flag only keeps the
-  // pool sound if another ever does. Uncontended it costs one exchange,
-  // where a mutex cost a crowd's spawn a millisecond and a half.
+  // pool sound if another ever does. Uncontended it costs one exchange, less
+  // than a mutex, and a big gate's spawn takes some 40 000 blocks.
   std::atomic_flag busy = ATOMIC_FLAG_INIT;
   SizeClass classes[kLargest / kGrain];
 };
