@@ -42,18 +42,11 @@ class ContactGrid {
       z0 = Cell(min.z, originZ_, invZ_, nz_);
       z1 = Cell(max.z, originZ_, invZ_, nz_);
     }
-    if (x0 == x1 && z0 == z1) {
-      // One cell holds each item once: nothing to mark as met (most crowd
-      // members fit in one).
-      const size_t cell = static_cast<size_t>(z0) * static_cast<size_t>(nx_) + static_cast<size_t>(x0);
-      for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-        const std::uint32_t i = cellItems_[k];
-        if (Touches(items_[i], min, max)) f(static_cast<size_t>(i));
-      }
-      return;
-    }
+    // One cell holds each item once: nothing to mark as met (most crowd
+    // members fit in one).
+    const bool marking = x0 != x1 || z0 != z1;
     // A grid kept for long may see the stamp come round.
-    if (++stamp_ == 0) {
+    if (marking && ++stamp_ == 0) {
       std::fill(seen_.begin(), seen_.end(), 0);
       stamp_ = 1;
     }
@@ -63,8 +56,10 @@ class ContactGrid {
         for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
           const std::uint32_t i = cellItems_[k];
           // An item covering several cells is met in each of them.
-          if (seen_[i] == stamp_) continue;
-          seen_[i] = stamp_;
+          if (marking) {
+            if (seen_[i] == stamp_) continue;
+            seen_[i] = stamp_;
+          }
           if (Touches(items_[i], min, max)) f(static_cast<size_t>(i));
         }
       }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <vector>
 
 namespace engine::detail {
 
@@ -65,11 +64,14 @@ Pool& ThePool() {
   return *pool;
 }
 
+bool Pooled(std::size_t size) { return kPooled && size > 0 && size <= kLargest; }
+std::size_t Rounded(std::size_t size) { return (size + kGrain - 1) / kGrain * kGrain; }
+
 }  // namespace
 
 void* PoolAllocate(std::size_t size) {
-  if (!kPooled || size == 0 || size > kLargest) return ::operator new(size);
-  const std::size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
+  if (!Pooled(size)) return ::operator new(size);
+  const std::size_t rounded = Rounded(size);
   Pool& pool = ThePool();
   Hold hold(pool);
   SizeClass& sc = pool.classes[rounded / kGrain - 1];
@@ -89,14 +91,13 @@ void* PoolAllocate(std::size_t size) {
 
 void PoolFree(void* p, std::size_t size) noexcept {
   if (!p) return;
-  if (!kPooled || size == 0 || size > kLargest) {
+  if (!Pooled(size)) {
     ::operator delete(p);
     return;
   }
-  const std::size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
   Pool& pool = ThePool();
   Hold hold(pool);
-  SizeClass& sc = pool.classes[rounded / kGrain - 1];
+  SizeClass& sc = pool.classes[Rounded(size) / kGrain - 1];
   auto* b = static_cast<FreeBlock*>(p);
   b->next = sc.free;
   sc.free = b;

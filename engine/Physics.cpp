@@ -328,15 +328,19 @@ void Prefetch(const void* p) {
 #endif
 }
 
+// Only what a sphere uses: the shape may be kept from another kind.
+inline void TakeSphereShape(const SphereCollider& sphere, ColliderShape& shape, Vector3& min, Vector3& max) {
+  shape.sphere = true;
+  shape.c = sphere.worldCenter();
+  shape.r = sphere.worldRadius();
+  min = shape.c - Vector3(shape.r);
+  max = shape.c + Vector3(shape.r);
+}
+
 void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Collider& c, BoxMemo& memo, ColliderShape& shape, Vector3& min,
                Vector3& max) {
   if (sphere) {
-    // Only what a sphere uses: the shape may be kept from another kind.
-    shape.sphere = true;
-    shape.c = sphere->worldCenter();
-    shape.r = sphere->worldRadius();
-    min = shape.c - Vector3(shape.r);
-    max = shape.c + Vector3(shape.r);
+    TakeSphereShape(*sphere, shape, min, max);
     return;
   }
   if (box) {
@@ -510,17 +514,9 @@ void Physics::Step(float) {
     if (i + kAhead < members_.size()) Prefetch(&members_[i + kAhead].go->transform());
     Member& m = members_[i];
     const Known& k = known_[m.known];
-    if (const SphereCollider* sphere = k.sphere) {
-      // A member is nearly always a sphere: its shape without the general call.
-      ColliderShape& shape = memberShapes_[i];
-      shape.sphere = true;
-      shape.c = sphere->worldCenter();
-      shape.r = sphere->worldRadius();
-      m.min = shape.c - Vector3(shape.r);
-      m.max = shape.c + Vector3(shape.r);
-      continue;
-    }
-    TakeShape(k.sphere, k.box, *m.c, state_[m.known].memo, memberShapes_[i], m.min, m.max);
+    // A member is nearly always a sphere: its shape without the general call.
+    if (k.sphere) TakeSphereShape(*k.sphere, memberShapes_[i], m.min, m.max);
+    else TakeShape(k.sphere, k.box, *m.c, state_[m.known].memo, memberShapes_[i], m.min, m.max);
   }
 
   now_.clear();
