@@ -226,7 +226,11 @@ struct SceneRenderer::Impl {
   // Batches of meshes that went away (a reload) would pile up otherwise.
   void ForgetIdleBatches() {
     if (frame % kBatchIdleFrames != 0) return;
+    const size_t before = batches.size();
     std::erase_if(batches, [&](const PropBatch& b) { return frame - b.lastFrame > kBatchIdleFrames; });
+    // Nothing went idle: the index still holds, and rebuilding it would
+    // allocate every node again in a steady frame.
+    if (batches.size() == before) return;
     batchOf.clear();
     for (size_t i = 0; i < batches.size(); ++i) batchOf.emplace(batches[i].mesh, i);
   }
