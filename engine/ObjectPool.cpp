@@ -79,7 +79,8 @@ void* PoolAllocate(std::size_t size) {
     sc.free = b->next;
     return b;
   }
-  if (sc.bump + rounded > sc.end) {
+  // Measured as a distance: a class with no slab yet has two null pointers.
+  if (static_cast<std::size_t>(sc.end - sc.bump) < rounded) {
     const std::size_t slab = std::max(kSlabBytes, rounded * 16);
     sc.bump = static_cast<char*>(::operator new(slab, std::align_val_t{kGrain}));
     sc.end = sc.bump + slab;
