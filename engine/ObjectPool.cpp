@@ -12,18 +12,6 @@ constexpr std::size_t kGrain = 16;        // every block is 16-aligned
 constexpr std::size_t kLargest = 2048;    // bigger ones go to the heap
 constexpr std::size_t kSlabBytes = 64 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;  // the sanitizer must see every free
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
-
 struct FreeBlock {
   FreeBlock* next;
 };
@@ -64,7 +52,7 @@ Pool& ThePool() {
   return *pool;
 }
 
-bool Pooled(std::size_t size) { return kPooled && size > 0 && size <= kLargest; }
+bool Pooled(std::size_t size) { return kPoolInUse && size > 0 && size <= kLargest; }
 std::size_t Rounded(std::size_t size) { return (size + kGrain - 1) / kGrain * kGrain; }
 
 }  // namespace

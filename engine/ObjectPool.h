@@ -10,6 +10,20 @@
 
 namespace engine::detail {
 
+// Off under the address sanitizer, which must see every free: all blocks
+// then come from the heap.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPoolInUse = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kPoolInUse = false;
+#else
+inline constexpr bool kPoolInUse = true;
+#endif
+#else
+inline constexpr bool kPoolInUse = true;
+#endif
+
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* p, std::size_t size) noexcept;
 

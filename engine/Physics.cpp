@@ -328,21 +328,8 @@ void Prefetch(const void* p) {
 #endif
 }
 
-// Only what a sphere uses: the shape may be kept from another kind.
-inline void TakeSphereShape(const SphereCollider& sphere, ColliderShape& shape, Vector3& min, Vector3& max) {
-  shape.sphere = true;
-  shape.c = sphere.worldCenter();
-  shape.r = sphere.worldRadius();
-  min = shape.c - Vector3(shape.r);
-  max = shape.c + Vector3(shape.r);
-}
-
-void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Collider& c, BoxMemo& memo, ColliderShape& shape, Vector3& min,
-               Vector3& max) {
-  if (sphere) {
-    TakeSphereShape(*sphere, shape, min, max);
-    return;
-  }
+// Boxes and the rest, out of line: TakeShape keeps only the sphere path inline.
+[[gnu::noinline]] void TakeOtherShape(const BoxCollider* box, const Collider& c, BoxMemo& memo, ColliderShape& shape, Vector3& min, Vector3& max) {
   if (box) {
     // Most boxes stand still: the same matrix and size give the same shape.
     // An unchanged world version needs no look at the matrix.
@@ -373,6 +360,21 @@ void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Colli
   }
   shape = ShapeOf(c);
   c.Bounds(min, max);
+}
+
+// Inline for the spheres, which a crowd member nearly always is.
+inline void TakeShape(const SphereCollider* sphere, const BoxCollider* box, const Collider& c, BoxMemo& memo, ColliderShape& shape, Vector3& min,
+                      Vector3& max) {
+  if (!sphere) {
+    TakeOtherShape(box, c, memo, shape, min, max);
+    return;
+  }
+  // Only what a sphere uses: the shape may be kept from another kind.
+  shape.sphere = true;
+  shape.c = sphere->worldCenter();
+  shape.r = sphere->worldRadius();
+  min = shape.c - Vector3(shape.r);
+  max = shape.c + Vector3(shape.r);
 }
 
 }  // namespace
@@ -514,9 +516,7 @@ void Physics::Step(float) {
     if (i + kAhead < members_.size()) Prefetch(&members_[i + kAhead].go->transform());
     Member& m = members_[i];
     const Known& k = known_[m.known];
-    // A member is nearly always a sphere: its shape without the general call.
-    if (k.sphere) TakeSphereShape(*k.sphere, memberShapes_[i], m.min, m.max);
-    else TakeShape(k.sphere, k.box, *m.c, state_[m.known].memo, memberShapes_[i], m.min, m.max);
+    TakeShape(k.sphere, k.box, *m.c, state_[m.known].memo, memberShapes_[i], m.min, m.max);
   }
 
   now_.clear();

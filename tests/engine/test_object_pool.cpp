@@ -56,13 +56,7 @@ TEST(ObjectPool, LiveBlocksStayApartAndKeepTheirBytesThroughRandomUse) {
 TEST(ObjectPool, ObjectsOfOneTypeMadeInARowLieInARow) {
   // What the crowd's passes count on: copies made one after another sit at
   // one stride (unless the sanitizer build sends them all to the heap).
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
-#endif
-#endif
+  if (!engine::detail::kPoolInUse) GTEST_SKIP() << "blocks come from the heap under the address sanitizer";
   engine::World world;
   engine::GameObject* holder = world.CreateObject("Holder");
   std::vector<std::uintptr_t> at;
